@@ -1,0 +1,29 @@
+// Bounds on work driven by values read from a file. Past a bound the code does what it does for
+// other malformed input (stop, skip, or the documented error); it never crashes or hangs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace veltrin::limits {
+
+// Nesting of arrays and dictionaries in object syntax (parser, content lexer, conversions).
+inline constexpr std::size_t kMaxNestingDepth = 512;
+
+// Nesting of form XObjects and of saved graphics states.
+inline constexpr std::size_t kMaxFormDepth = 64;
+inline constexpr std::size_t kMaxGraphicsStateDepth = 4096;
+
+// Decoded size of one stream; the image export uses the same ceiling.
+inline constexpr std::size_t kMaxDecodedStreamSize = 268'435'456;
+
+// Entries one expanded range may produce (W arrays, cidrange, bfrange).
+inline constexpr std::size_t kMaxRangeEntries = 1 << 20;
+
+// Depth of the page tree and of number trees.
+inline constexpr std::size_t kMaxTreeDepth = 512;
+
+// Characters of one page label.
+inline constexpr std::size_t kMaxLabelLength = 1024;
+
+}  // namespace veltrin::limits
