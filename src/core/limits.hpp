@@ -20,6 +20,10 @@ inline constexpr std::size_t kMaxDecodedStreamSize = 268'435'456;
 // Entries one expanded range may produce (W arrays, cidrange, bfrange).
 inline constexpr std::size_t kMaxRangeEntries = 1 << 20;
 
+// Object lookups nested inside one another on one thread (a stream's /Length, an object
+// stream, a filter given by reference, each fetched while another object is being read).
+inline constexpr std::size_t kMaxObjectLookupDepth = 64;
+
 // Depth of the page tree and of number trees.
 inline constexpr std::size_t kMaxTreeDepth = 512;
 
