@@ -52,3 +52,33 @@ inline std::string fixture(const std::string& name) {
 }
 
 }  // namespace veltrin::testing
+
+namespace veltrin::testing {
+
+// The data of an object stream holding `objects` (number, syntax) and its /First.
+struct ObjStmData {
+  std::string data;
+  std::size_t first;
+};
+inline ObjStmData objstm_data(const std::vector<std::pair<std::uint32_t, std::string>>& objects) {
+  std::string header, body;
+  // No whitespace at the end, so that the data found before "endstream" is all of it.
+  for (const auto& [num, text] : objects) {
+    if (!body.empty()) body += "\n";
+    header += std::to_string(num) + " " + std::to_string(body.size()) + " ";
+    body += text;
+  }
+  return {header + body, header.size()};
+}
+
+// Cross-reference stream rows (type, field 2, field 3), each written with the given widths.
+inline std::string xref_rows(const std::vector<std::vector<std::uint64_t>>& rows,
+                             const std::vector<int>& widths) {
+  std::string out;
+  for (const auto& row : rows) out += xref_entry(row, widths);
+  return out;
+}
+
+inline std::vector<std::uint32_t> ids(std::initializer_list<std::uint32_t> list) { return list; }
+
+}  // namespace veltrin::testing

@@ -1,0 +1,96 @@
+// Stream decoding as the document does it: which filters are inflated and which parameters count.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "doc_test_support.hpp"
+#include "support/pdf_writer.hpp"
+
+namespace veltrin {
+namespace {
+
+using testing::PdfWriter;
+
+TEST(DecodeStream, FiltersAndParameters) {
+  const std::string plain = "q 1 0 0 1 0 0 cm Q";
+  const std::string z = testing::zlib_compress(plain);
+  // Three Up rows of four bytes, and what they decode to.
+  const std::string rows("\x02\x01\x02\x03\x04\x02\x01\x01\x01\x01\x02\x00\x00\x00\x01", 15);
+  const std::string unpredicted("\x01\x02\x03\x04\x02\x03\x04\x05\x02\x03\x04\x06", 12);
+  const std::string zrows = testing::zlib_compress(rows);
+  // Fourteen bytes after an Up type byte: the first row is unchanged.
+  const std::string one_column("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f", 15);
+
+  struct Case {
+    const char* name;
+    std::string dict;
+    std::string data;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"flate", "/Filter /FlateDecode", z, plain},
+      {"flate by reference", "/Filter 2 0 R", z, plain},
+      {"one-element array", "/Filter [/FlateDecode]", z, plain},
+      {"array element by reference", "/Filter [2 0 R]", z, plain},
+      {"array by reference", "/Filter 4 0 R", z, plain},
+      {"chain is left undone", "/Filter [/FlateDecode /ASCII85Decode]", z, z},
+      {"abbreviation is left undone", "/Filter /Fl", z, z},
+      {"unresolvable filter", "/Filter 99 0 R", z, z},
+      {"not zlib", "/Filter /FlateDecode", "plain text", ""},
+      {"no filter", "", plain, plain},
+      {"predictor", "/Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 4 >>", zrows,
+       unpredicted},
+      {"incomplete row dropped", "/Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 4 >>",
+       testing::zlib_compress(rows + "\x02"), unpredicted},
+      {"parameters in an array", "/Filter /FlateDecode /DecodeParms [<< /Predictor 12 /Columns 4 >>]",
+       zrows, unpredicted},
+      {"parameters by reference", "/Filter /FlateDecode /DecodeParms 5 0 R", zrows, unpredicted},
+      {"TIFF predictor not undone", "/Filter /FlateDecode /DecodeParms << /Predictor 2 /Columns 4 >>",
+       zrows, rows},
+      {"negative predictor is PNG", "/Filter /FlateDecode /DecodeParms << /Predictor -1 /Columns 4 >>",
+       zrows, unpredicted},
+      {"only the first parameters count",
+       "/Filter /FlateDecode /DecodeParms [null << /Predictor 12 /Columns 4 >>]", zrows, rows},
+      {"columns by reference count as absent",
+       "/Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 3 0 R >>",
+       testing::zlib_compress(std::string("\x02\x01\x02\x02\x02\x03", 6)),
+       std::string("\x01\x03\x06", 3)},
+      {"predictor without inflating", "/Filter /LZWDecode /DecodeParms << /Predictor 12 /Columns 4 >>",
+       rows, unpredicted},
+      {"predictor without a filter", "/DecodeParms << /Predictor 10 /Columns 14 >>",
+       std::string("\x02", 1) + one_column.substr(0, 14), one_column.substr(0, 14)},
+  };
+  PdfWriter w;
+  w.object(1, "<< /Type /Catalog >>");
+  w.object(2, "/FlateDecode");
+  w.object(3, "4");
+  w.object(4, "[/FlateDecode]");
+  w.object(5, "<< /Predictor 12 /Columns 4 >>");
+  std::uint32_t num = 10;
+  for (const auto& c : cases) w.stream(num++, c.dict, c.data);
+  auto doc = testing::open_text(w.finish("/Root 1 0 R"));
+  ASSERT_TRUE(doc.has_value());
+  num = 10;
+  for (const auto& c : cases) {
+    auto obj = (*doc)->getobj(num++);
+    ASSERT_TRUE(obj.has_value() && obj->is_stream()) << c.name;
+    auto decoded = (*doc)->decode_stream(*obj->stream_if());
+    ASSERT_TRUE(decoded.has_value()) << c.name;
+    EXPECT_EQ(testing::bytes_text(*decoded), c.expected) << c.name;
+  }
+}
+
+TEST(DecodeStream, StreamBuiltOutsideTheDocument) {
+  PdfWriter w;
+  w.object(1, "<< /Type /Catalog >>");
+  auto doc = testing::open_text(w.finish("/Root 1 0 R"));
+  ASSERT_TRUE(doc.has_value());
+  PDFDict attrs;
+  attrs["Filter"] = PDFObject::name("FlateDecode");
+  const PDFStream stream(attrs, testing::PdfWriter::to_bytes(testing::zlib_compress("abc")));
+  EXPECT_EQ(testing::bytes_text((*doc)->decode_stream(stream).value()), "abc");
+  EXPECT_EQ(testing::bytes_text((*doc)->apply_filters(as_bytes("raw"), PDFStream()).value()), "raw");
+}
+
+}  // namespace
+}  // namespace veltrin
