@@ -319,7 +319,8 @@ TEST(PrevChain, BrokenPrevKeepsLoadedSectionsAndAppendsTheScan) {
   EXPECT_EQ(section_ids(**doc), (std::vector<std::vector<std::uint32_t>>{{4}, {1, 2, 3, 4}}));
   // The scan records the last header of object 3 in the file: the updated one.
   EXPECT_EQ((*doc)->getobj(3).value(), PDFObject::string("three, updated"));
-  EXPECT_EQ(catalog_type(**doc), "Catalog");
+  // Only the oldest trailer names the catalog, and the scan reads only the last trailer.
+  EXPECT_TRUE((*doc)->catalog().empty());
 }
 
 TEST(Hybrid, TableThenItsXRefStmThenOlderSections) {
