@@ -110,6 +110,13 @@ class PSBaseParser {
  private:
   PSBaseParser(SharedBytes owner, ByteView view) : owner_(std::move(owner)), view_(view) {}
 
+  // Readers for one token kind, each given the offset of the token's first byte.
+  TokenResult literal_string(std::size_t start);
+  TokenResult hex_string(std::size_t start);
+  TokenResult name(std::size_t start);
+  TokenResult keyword(std::size_t start);
+  TokenResult number(std::size_t start);
+
   SharedBytes owner_;  // empty for a borrowed slice
   ByteView view_;
   std::uint64_t pos_ = 0;
