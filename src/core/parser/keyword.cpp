@@ -87,7 +87,7 @@ Keyword Keyword::from_bytes(ByteView bytes) {
 }
 
 ByteView Keyword::as_bytes() const {
-  if (id_ == KeywordId::Unknown) return veltrin::as_bytes(unknown_);
+  if (id_ == KeywordId::Unknown) return unknown_;
   return veltrin::as_bytes(kEntries[static_cast<std::size_t>(id_)].bytes);
 }
 

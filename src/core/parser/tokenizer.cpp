@@ -79,11 +79,21 @@ std::optional<double> exact_decimal(std::string_view text) {
   return negative ? -value : value;
 }
 
+// value = value * 10 + digit, unless that leaves the signed 64-bit range; then false, and value
+// is no longer meaningful (the caller keeps consuming digits and converts the text instead).
+inline bool accumulate_digit(std::int64_t& value, std::uint8_t digit_byte) {
+  return !__builtin_mul_overflow(value, 10, &value) &&
+         !__builtin_add_overflow(value, static_cast<std::int64_t>(digit_byte - '0'), &value);
+}
+
 }  // namespace
 
 std::string name_from_bytes(ByteView bytes) {
+  std::size_t high = 0;
+  for (std::uint8_t b : bytes) high += b >> 7;
+  if (high == 0) return std::string(as_chars(bytes));
   std::string out;
-  out.reserve(bytes.size());
+  out.reserve(bytes.size() + high);
   for (std::uint8_t b : bytes) {
     if (b < 0x80) {
       out.push_back(static_cast<char>(b));
@@ -179,6 +189,12 @@ TokenResult PSBaseParser::literal_string(std::size_t start) {
   Bytes out;
   std::size_t depth = 1;
   std::size_t p = start + 1;
+  {
+    // Most strings have no escapes or nested parentheses: the first special byte bounds them.
+    std::size_t q = p;
+    while (q < n && !(kClass[d[q]] & kLitSpecial)) ++q;
+    out.reserve(q - p);
+  }
   for (;;) {
     std::size_t run = p;
     while (run < n && !(kClass[d[run]] & kLitSpecial)) ++run;
@@ -229,6 +245,17 @@ TokenResult PSBaseParser::hex_string(std::size_t start) {
   const std::size_t n = view_.size();
   std::size_t p = start + 1;
   Bytes out;
+  {
+    // The first byte that is neither a digit nor whitespace ends the string; size the output
+    // from it. Without one the string is unterminated and nothing needs to be built.
+    std::size_t q = p;
+    while (q < n && !(kHexValue[d[q]] & kHexStop)) ++q;
+    if (q >= n) {
+      pos_ = start;
+      return fail(PdfError::unexpected_eof());
+    }
+    out.reserve((q - p + 1) / 2);
+  }
   int high = -1;  // pending high nibble
   // Whole runs of 16 digits (and whitespace) at once; a run holding any other byte is left to
   // the byte loop below, which stops at it.
@@ -314,7 +341,6 @@ TokenResult PSBaseParser::keyword(std::size_t start) {
 }
 
 TokenResult PSBaseParser::number(std::size_t start) {
-  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
   const std::uint8_t* d = view_.data();
   const std::size_t n = view_.size();
   std::size_t p = start;
@@ -327,12 +353,7 @@ TokenResult PSBaseParser::number(std::size_t start) {
   bool whole_overflow = false;
   const std::size_t whole_start = p;
   for (; p < n && is_digit(d[p]); ++p) {
-    const int digit = d[p] - '0';
-    if (!whole_overflow && whole <= (kMax - digit) / 10) {
-      whole = whole * 10 + digit;
-    } else {
-      whole_overflow = true;
-    }
+    whole_overflow |= !accumulate_digit(whole, d[p]);
   }
   const bool has_whole = p > whole_start;
 
@@ -357,12 +378,7 @@ TokenResult PSBaseParser::number(std::size_t start) {
   bool frac_overflow = false;
   std::size_t frac_digits = 0;
   for (; p < n && is_digit(d[p]); ++p, ++frac_digits) {
-    const int digit = d[p] - '0';
-    if (!frac_overflow && frac <= (kMax - digit) / 10) {
-      frac = frac * 10 + digit;
-    } else {
-      frac_overflow = true;
-    }
+    frac_overflow |= !accumulate_digit(frac, d[p]);
   }
   if (!has_whole && frac_digits == 0) {
     pos_ = start;
