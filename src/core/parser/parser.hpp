@@ -16,7 +16,10 @@ class PSStackParser {
   static PSStackParser from_bytes(ByteView bytes);
   explicit PSStackParser(SharedBytes data) : base_(std::move(data)) {}
 
-  // The next finished top-level token, or nullopt at the end of the data.
+  // The next finished top-level token, or nullopt at the end of the data. Tokenizer errors are
+  // returned with the open constructs left open. An opening bracket, `<<` or `{` that would nest
+  // deeper than limits::kMaxNestingDepth fails with "nesting too deep" at its offset and opens
+  // nothing, so the tokens built here stay shallow.
   TokenResult next_object();
   std::uint64_t tell() const { return base_.tell(); }
   void set_pos(std::uint64_t pos) { base_.set_pos(pos); }
@@ -51,6 +54,8 @@ class PDFParser {
   }
   explicit PDFParser(SharedBytes data) : PDFParser(PSBaseParser(std::move(data))) {}
 
+  // The next complete object. Arrays and dictionaries nested deeper than
+  // limits::kMaxNestingDepth fail with "nesting too deep" at the offset of the opening token.
   Result<PDFObject> parse_object();
   // The next token read is the last one pushed. A pushed token counts as starting at the
   // tokenizer's current position.
