@@ -72,8 +72,8 @@ KeywordId lookup(ByteView bytes) {
   const std::string_view word = as_chars(bytes);
   const Entry* first = kSorted.data() + kGroupStart[len];
   const Entry* last = kSorted.data() + kGroupStart[len + 1];
-  const Entry* it = std::lower_bound(first, last, word,
-                                     [](const Entry& e, std::string_view w) { return e.bytes < w; });
+  const Entry* it = std::lower_bound(
+      first, last, word, [](const Entry& e, std::string_view w) { return e.bytes < w; });
   if (it != last && it->bytes == word) return it->id;
   return KeywordId::Unknown;
 }

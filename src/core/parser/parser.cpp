@@ -123,7 +123,8 @@ Result<PDFObject> PDFParser::token_to_object(PositionedToken token) {
     }
     case PSToken::Type::Real: return PDFObject::real(*token.token.real_if());
     case PSToken::Type::Bool: return PDFObject::boolean(*token.token.bool_if());
-    case PSToken::Type::String: return PDFObject::string(std::move(std::get<Bytes>(token.token.value())));
+    case PSToken::Type::String:
+      return PDFObject::string(std::move(std::get<Bytes>(token.token.value())));
     case PSToken::Type::Literal: return PDFObject::name(token.token.literal_if()->name());
     case PSToken::Type::Keyword: {
       const Keyword& k = *token.token.keyword_if();

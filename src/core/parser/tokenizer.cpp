@@ -228,7 +228,9 @@ TokenResult PSBaseParser::literal_string(std::size_t start) {
         default:
           if (is_octal(e)) {
             unsigned value = e - '0';
-            for (int k = 0; k < 2 && p < n && is_octal(d[p]); ++k) value = value * 8 + (d[p++] - '0');
+            for (int k = 0; k < 2 && p < n && is_octal(d[p]); ++k) {
+              value = value * 8 + (d[p++] - '0');
+            }
             out.push_back(static_cast<std::uint8_t>(value & 0xFF));
           } else {
             out.push_back(e);  // ( ) and backslash give themselves; the backslash is dropped
@@ -265,7 +267,8 @@ TokenResult PSBaseParser::hex_string(std::size_t start) {
     if (seen & kHexStop) break;
     if (!(seen & kHexSpace) && high < 0) {
       for (int k = 0; k < 16; k += 2) {
-        out.push_back(static_cast<std::uint8_t>((kHexValue[d[p + k]] << 4) | kHexValue[d[p + k + 1]]));
+        out.push_back(
+            static_cast<std::uint8_t>((kHexValue[d[p + k]] << 4) | kHexValue[d[p + k + 1]]));
       }
     } else {
       for (int k = 0; k < 16; ++k) {
@@ -308,7 +311,8 @@ TokenResult PSBaseParser::name(std::size_t start) {
   while (p < n && !is_delim(d[p]) && d[p] != '#') ++p;
   if (p >= n || d[p] != '#') {
     pos_ = p;
-    return PositionedToken{start, PSToken::literal(name_from_bytes(view_.subspan(start + 1, p - start - 1)))};
+    const ByteView plain = view_.subspan(start + 1, p - start - 1);
+    return PositionedToken{start, PSToken::literal(name_from_bytes(plain))};
   }
   Bytes raw(d + start + 1, d + p);
   while (p < n && !is_delim(d[p])) {
@@ -394,9 +398,8 @@ TokenResult PSBaseParser::number(std::size_t start) {
   // it is defined (a correctly rounded conversion differs in the last bits). Once the power is
   // infinite it stays so, and the fraction adds nothing.
   double scale = 1.0;
-  for (std::size_t k = 0; k < frac_digits && scale != std::numeric_limits<double>::infinity(); ++k) {
-    scale *= 10.0;
-  }
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  for (std::size_t k = 0; k < frac_digits && scale != kInf; ++k) scale *= 10.0;
   double value = static_cast<double>(whole) + static_cast<double>(frac) / scale;
   return PositionedToken{start, PSToken::real(negative ? -value : value)};
 }

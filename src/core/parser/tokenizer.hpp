@@ -47,7 +47,9 @@ class PSToken {
   static PSToken literal(std::string name) {
     return PSToken(std::in_place_index<3>, std::move(name));
   }
-  static PSToken keyword(veltrin::Keyword k) { return PSToken(std::in_place_index<4>, std::move(k)); }
+  static PSToken keyword(veltrin::Keyword k) {
+    return PSToken(std::in_place_index<4>, std::move(k));
+  }
   static PSToken string(Bytes b) { return PSToken(std::in_place_index<5>, std::move(b)); }
 
   Type type() const { return static_cast<Type>(value_.index()); }
