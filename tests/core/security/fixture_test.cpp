@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/document/security/handler.hpp"
@@ -154,6 +155,27 @@ TEST(EncryptedFixtures, ClearTextMetadataStreamsAreLeftAlone) {
     return;
   }
   FAIL() << "fixture missing";
+}
+
+TEST(EncryptedFixtures, OneHandlerServesManyThreads) {
+  const PDFDict attrs{{"Length", PDFObject::integer(48)}};
+  for (const Fixture& f : fixtures()) {
+    auto h = open(f, f.user);
+    ASSERT_TRUE(h.has_value());
+    const SecurityHandlerPtr handler = *h;
+    std::vector<int> good(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+      threads.emplace_back([&, t] {
+        for (int k = 0; k < 50; ++k) {
+          const Bytes out = handler->decrypt_stream(f.content_objid, 0, f.enciphered, attrs);
+          good[t] += std::string(out.begin(), out.end()) == f.plain;
+        }
+      });
+    }
+    for (auto& th : threads) th.join();
+    for (int t = 0; t < 4; ++t) EXPECT_EQ(good[t], 50) << f.file;
+  }
 }
 
 }  // namespace
