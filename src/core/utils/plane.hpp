@@ -27,12 +27,13 @@ inline bool strictly_overlaps(const Rect& query, const Rect& box) {
   return query.x0 < box.x1 && query.x1 > box.x0 && query.y0 < box.y1 && query.y1 > box.y0;
 }
 
+// T tells its box through `bbox()` (see HasBBox); `remove` also needs T's equality.
 template <HasBBox T>
 class Plane {
  public:
   Plane() = default;
   // The box and the grid size are accepted for the callers' sake and not used.
-  Plane(const Rect& /*bbox*/, std::int32_t /*gridsize*/) {}
+  explicit Plane(const Rect& /*bbox*/, std::int32_t /*gridsize*/ = 50) {}
 
   Plane(Plane&&) noexcept = default;
   Plane& operator=(Plane&&) noexcept = default;

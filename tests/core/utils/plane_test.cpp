@@ -165,7 +165,11 @@ TEST(Plane, AnyWithIndicesStopsAtTheFirstTrue) {
 TEST(Plane, AnyWithIndicesDoesNotAllocate) {
   Plane<Item> plane;
   std::vector<Item> batch;
-  for (int i = 0; i < 5000; ++i) batch.push_back({{i % 70 * 1.0, i / 70 * 1.0, i % 70 + 1.5, i / 70 + 1.5}, i});
+  for (int i = 0; i < 5000; ++i) {
+    const double x = i % 70;
+    const double y = i / 70;
+    batch.push_back({{x, y, x + 1.5, y + 1.5}, i});
+  }
   plane.extend(std::move(batch));
   for (int i = 0; i < 500; ++i) plane.add({{i * 0.1, i * 0.1, i * 0.1 + 2, i * 0.1 + 2}, i});
   int hits = 0;
@@ -202,7 +206,8 @@ TEST(Plane, QueriesAreNotNormalised) {
 TEST(Plane, NaNBoxesAreNeverFoundAndHideNothing) {
   for (bool use_static : {true, false}) {
     Plane<Item> plane;
-    std::vector<Item> items = {{{kNaN, 0, 1, 1}, 0}, {{0, 0, 1, 1}, 1}, {{kNaN, kNaN, kNaN, kNaN}, 2}};
+    std::vector<Item> items = {
+        {{kNaN, 0, 1, 1}, 0}, {{0, 0, 1, 1}, 1}, {{kNaN, kNaN, kNaN, kNaN}, 2}};
     for (int i = 3; i < 40; ++i) items.push_back({{double(i), 0, i + 1.0, 1}, i});
     if (use_static) {
       plane.extend(std::move(items));
@@ -231,7 +236,8 @@ TEST(Plane, DegenerateBatchesIndexEveryItem) {
   };
   const Batch batches[] = {
       {"identical", [](int) { return Rect{1, 1, 2, 2}; }, {1.5, 1.5, 1.6, 1.6}, 3000},
-      {"one column", [](int i) { return Rect{0, double(i), 1, i + 1.0}; }, {0, 99.5, 1, 200.5}, 102},
+      {"one column", [](int i) { return Rect{0, double(i), 1, i + 1.0}; }, {0, 99.5, 1, 200.5},
+       102},
       {"infinite",
        [](int i) { return i % 2 ? Rect{-kInf, double(i), kInf, i + 1.0} : Rect{0, 0, 1, 1}; },
        {1e308, 0, kInf, 3000}, 1500},
@@ -306,7 +312,8 @@ TEST(Plane, AgreesWithBruteForce) {
       EXPECT_EQ(std::vector<std::size_t>(visited.begin(), visited.end()), expected);
       if (!expected.empty()) {
         const int target = mirror[expected[rng() % expected.size()]].tag;
-        EXPECT_TRUE(plane.any_with_indices(q, [&](const Item& item) { return item.tag == target; }));
+        EXPECT_TRUE(
+            plane.any_with_indices(q, [&](const Item& item) { return item.tag == target; }));
       }
     };
 
