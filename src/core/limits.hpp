@@ -30,4 +30,8 @@ inline constexpr std::size_t kMaxTreeDepth = 512;
 // Characters of one page label.
 inline constexpr std::size_t kMaxLabelLength = 1024;
 
+// Bytes of /U that the revision 6 owner hash may take in: each of its 64 to 287 rounds enciphers
+// 64 copies of it, so a huge /U would stall opening (a conforming /U has 48 bytes).
+inline constexpr std::size_t kMaxHashedUserValue = 1024;
+
 }  // namespace veltrin::limits

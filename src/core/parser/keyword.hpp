@@ -187,7 +187,7 @@ class Keyword {
   Keyword(KeywordId id) : id_(id) {}  // NOLINT: a named keyword converts implicitly
   static Keyword unknown(ByteView bytes) {
     Keyword k;
-    k.unknown_.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    k.unknown_.assign(bytes.begin(), bytes.end());
     return k;
   }
 
@@ -205,7 +205,9 @@ class Keyword {
 
  private:
   KeywordId id_;
-  std::string unknown_;  // bytes of an Unknown keyword
+  // Bytes of an Unknown keyword; empty (and unallocated) for a named one. A vector rather than
+  // a string so that moving a keyword token copies three pointers and never its bytes.
+  Bytes unknown_;
 };
 
 }  // namespace veltrin

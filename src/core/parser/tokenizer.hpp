@@ -40,16 +40,17 @@ class PSToken {
                              PSTokenArray, PSTokenDict>;
 
   PSToken(Value v) : value_(std::move(v)) {}  // NOLINT: tokens are built from their payloads
-  static PSToken integer(std::int64_t i) { return PSToken(Value(std::in_place_index<0>, i)); }
-  static PSToken real(double d) { return PSToken(Value(std::in_place_index<1>, d)); }
-  static PSToken boolean(bool b) { return PSToken(Value(std::in_place_index<2>, b)); }
+  // The factories build the payload in place: the tokenizer makes one token per call.
+  static PSToken integer(std::int64_t i) { return PSToken(std::in_place_index<0>, i); }
+  static PSToken real(double d) { return PSToken(std::in_place_index<1>, d); }
+  static PSToken boolean(bool b) { return PSToken(std::in_place_index<2>, b); }
   static PSToken literal(std::string name) {
-    return PSToken(Value(std::in_place_index<3>, PSLiteral(std::move(name))));
+    return PSToken(std::in_place_index<3>, std::move(name));
   }
   static PSToken keyword(veltrin::Keyword k) {
-    return PSToken(Value(std::in_place_index<4>, std::move(k)));
+    return PSToken(std::in_place_index<4>, std::move(k));
   }
-  static PSToken string(Bytes b) { return PSToken(Value(std::in_place_index<5>, std::move(b))); }
+  static PSToken string(Bytes b) { return PSToken(std::in_place_index<5>, std::move(b)); }
 
   Type type() const { return static_cast<Type>(value_.index()); }
   const Value& value() const { return value_; }
@@ -72,6 +73,10 @@ class PSToken {
   bool operator==(const PSToken& other) const = default;
 
  private:
+  template <std::size_t I, typename... Args>
+  explicit PSToken(std::in_place_index_t<I> index, Args&&... args)
+      : value_(index, std::forward<Args>(args)...) {}
+
   Value value_;
 };
 
@@ -109,6 +114,13 @@ class PSBaseParser {
 
  private:
   PSBaseParser(SharedBytes owner, ByteView view) : owner_(std::move(owner)), view_(view) {}
+
+  // Readers for one token kind, each given the offset of the token's first byte.
+  TokenResult literal_string(std::size_t start);
+  TokenResult hex_string(std::size_t start);
+  TokenResult name(std::size_t start);
+  TokenResult keyword(std::size_t start);
+  TokenResult number(std::size_t start);
 
   SharedBytes owner_;  // empty for a borrowed slice
   ByteView view_;

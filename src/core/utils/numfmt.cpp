@@ -1,0 +1,132 @@
+#include "core/utils/numfmt.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+#include <system_error>
+
+namespace veltrin {
+namespace {
+
+// Room for the longest text produced here: fixed3 of the largest double takes 314 characters,
+// the shortest fixed form of the smallest subnormal 326.
+constexpr std::size_t kBufferSize = 400;
+
+// Appends NaN/inf spellings; false when the value is finite.
+bool append_special(std::string& out, double value) {
+  if (std::isnan(value)) {
+    out += "NaN";
+    return true;
+  }
+  if (std::isinf(value)) {
+    out += value < 0 ? "-inf" : "inf";
+    return true;
+  }
+  return false;
+}
+
+template <typename... Args>
+std::string_view to_text(char (&buffer)[kBufferSize], double value, Args... args) {
+  auto [end, ec] = std::to_chars(buffer, buffer + kBufferSize, value, args...);
+  // The buffer holds every finite double in every form used here.
+  if (ec != std::errc{}) return {};
+  return {buffer, static_cast<std::size_t>(end - buffer)};
+}
+
+// "1.5e-07" -> "1.5e-7", "1e+16" -> "1e16": no plus sign, no leading zeros in the exponent.
+void append_compact_exponent(std::string& out, std::string_view sci) {
+  const auto e = sci.find('e');
+  out.append(sci.substr(0, e));
+  if (e == std::string_view::npos) return;
+  out += 'e';
+  std::size_t i = e + 1;
+  if (sci[i] == '-') out += sci[i];
+  if (sci[i] == '-' || sci[i] == '+') ++i;
+  while (i + 1 < sci.size() && sci[i] == '0') ++i;
+  out.append(sci.substr(i));
+}
+
+}  // namespace
+
+void append_fixed3(std::string& out, double value) {
+  if (append_special(out, value)) return;
+  char buffer[kBufferSize];
+  out.append(to_text(buffer, value, std::chars_format::fixed, 3));
+}
+
+void append_float_display(std::string& out, double value) {
+  if (append_special(out, value)) return;
+  char buffer[kBufferSize];
+  out.append(to_text(buffer, value, std::chars_format::fixed));
+}
+
+void append_float_debug(std::string& out, double value) {
+  if (append_special(out, value)) return;
+  char buffer[kBufferSize];
+  const double magnitude = std::fabs(value);
+  if (magnitude != 0.0 && (magnitude < 1e-4 || magnitude >= 1e16)) {
+    append_compact_exponent(out, to_text(buffer, value, std::chars_format::scientific));
+    return;
+  }
+  const std::string_view digits = to_text(buffer, value, std::chars_format::fixed);
+  out.append(digits);
+  if (digits.find('.') == std::string_view::npos) out += ".0";
+}
+
+void append_tuple_debug(std::string& out, std::span<const double> values) {
+  out += '(';
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i != 0) out += ", ";
+    append_float_debug(out, values[i]);
+  }
+  out += ')';
+}
+
+void append_int(std::string& out, std::int64_t value) {
+  char buffer[24];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  (void)ec;  // 24 characters hold every 64-bit integer
+  out.append(buffer, end);
+}
+
+std::string format_fixed3(double value) {
+  std::string out;
+  append_fixed3(out, value);
+  return out;
+}
+
+std::string format_float_display(double value) {
+  std::string out;
+  append_float_display(out, value);
+  return out;
+}
+
+std::string format_float_debug(double value) {
+  std::string out;
+  append_float_debug(out, value);
+  return out;
+}
+
+std::string format_tuple_debug(std::span<const double> values) {
+  std::string out;
+  append_tuple_debug(out, values);
+  return out;
+}
+
+void append_bbox2str(std::string& out, const Rect& box) {
+  append_fixed3(out, box.x0);
+  out += ',';
+  append_fixed3(out, box.y0);
+  out += ',';
+  append_fixed3(out, box.x1);
+  out += ',';
+  append_fixed3(out, box.y1);
+}
+
+std::string bbox2str(const Rect& box) {
+  std::string out;
+  append_bbox2str(out, box);
+  return out;
+}
+
+}  // namespace veltrin

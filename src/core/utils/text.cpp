@@ -1,0 +1,193 @@
+#include "core/utils/text.hpp"
+
+#include <algorithm>
+
+namespace veltrin {
+namespace {
+
+constexpr std::array<char32_t, 256> make_pdfdoc_table() {
+  std::array<char32_t, 256> table{};
+  for (std::size_t i = 0; i < 256; ++i) table[i] = static_cast<char32_t>(i);
+  constexpr char32_t k18[] = {0x02D8, 0x02C7, 0x02C6, 0x02D9, 0x02DD, 0x02DB, 0x02DA, 0x02DC};
+  for (std::size_t i = 0; i < 8; ++i) table[0x18 + i] = k18[i];
+  constexpr char32_t k80[] = {0x2022, 0x2020, 0x2021, 0x2026, 0x2014, 0x2013, 0x0192, 0x2044,
+                              0x2039, 0x203A, 0x2212, 0x2030, 0x201E, 0x201C, 0x201D, 0x2018,
+                              0x2019, 0x201A, 0x2122, 0xFB01, 0xFB02, 0x0141, 0x0152, 0x0160,
+                              0x0178, 0x017D, 0x0131, 0x0142, 0x0153, 0x0161, 0x017E};
+  for (std::size_t i = 0; i < 31; ++i) table[0x80 + i] = k80[i];
+  table[0x7F] = 0;
+  table[0x9F] = 0;
+  table[0xA0] = 0x20AC;
+  table[0xAD] = 0;
+  return table;
+}
+
+constexpr std::array<char32_t, 256> kPdfDocEncoding = make_pdfdoc_table();
+
+void append_utf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+std::string decode_utf16be(ByteView bytes) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 2);
+  const std::size_t units = bytes.size() / 2;  // a final odd byte is ignored
+  auto unit_at = [&](std::size_t i) -> char32_t {
+    return static_cast<char32_t>(bytes[2 * i] << 8 | bytes[2 * i + 1]);
+  };
+  for (std::size_t i = 0; i < units; ++i) {
+    const char32_t u = unit_at(i);
+    if (u < 0xD800 || u > 0xDFFF) {
+      append_utf8(out, u);
+    } else if (u <= 0xDBFF && i + 1 < units && unit_at(i + 1) >= 0xDC00 &&
+               unit_at(i + 1) <= 0xDFFF) {
+      append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (unit_at(i + 1) - 0xDC00));
+      ++i;
+    } else {
+      // An unpaired surrogate; the unit after it is decoded on its own.
+      append_utf8(out, 0xFFFD);
+    }
+  }
+  return out;
+}
+
+bool needs_escape(char c) {
+  return c == '&' || c == '<' || c == '>' || c == '"' || c == '\'';
+}
+
+void append_escaped_from(std::string& out, std::string_view text, std::size_t first) {
+  out.append(text.substr(0, first));
+  for (std::size_t i = first; i < text.size(); ++i) {
+    switch (text[i]) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#x27;"; break;
+      default: out += text[i]; break;
+    }
+  }
+}
+
+std::size_t first_to_escape(std::string_view text) {
+  return static_cast<std::size_t>(std::find_if(text.begin(), text.end(), needs_escape) -
+                                  text.begin());
+}
+
+bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Byte offset of the start of character number `n` (the text's size when it has fewer).
+std::size_t offset_of_char(std::string_view text, std::uint64_t n) {
+  std::uint64_t seen = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (is_continuation(text[i])) continue;
+    if (seen == n) return i;
+    ++seen;
+  }
+  return text.size();
+}
+
+std::uint64_t count_chars(std::string_view text) {
+  return static_cast<std::uint64_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return !is_continuation(c); }));
+}
+
+}  // namespace
+
+const std::array<char32_t, 256>& pdfdoc_encoding() { return kPdfDocEncoding; }
+
+std::string decode_text(ByteView bytes) {
+  if (bytes.size() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
+    return decode_utf16be(bytes.subspan(2));
+  }
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::uint8_t b : bytes) append_utf8(out, kPdfDocEncoding[b]);
+  return out;
+}
+
+CowText enc(std::string_view text) {
+  const std::size_t first = first_to_escape(text);
+  if (first == text.size()) return CowText(text);
+  std::string out;
+  out.reserve(text.size() + 16);
+  append_escaped_from(out, text, first);
+  return CowText(std::move(out));
+}
+
+void append_enc(std::string& out, std::string_view text) {
+  append_escaped_from(out, text, first_to_escape(text));
+}
+
+std::string make_compat_str(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c != '\0') out += c;
+  }
+  return out;
+}
+
+std::string shorten_str(std::string_view text, std::uint64_t size) {
+  if (size <= 6) return std::string(text.substr(0, offset_of_char(text, size)));
+  const std::uint64_t chars = count_chars(text);
+  if (chars <= size) return std::string(text);
+  const std::uint64_t keep = (size - 5) / 2;
+  std::string out(text.substr(0, offset_of_char(text, keep)));
+  out += " ... ";
+  out.append(text.substr(offset_of_char(text, chars - keep)));
+  return out;
+}
+
+Result<std::string> format_int_alpha(std::uint32_t value) {
+  if (value == 0) return fail(PdfError::invalid_argument("value must be positive"));
+  std::string letters;
+  while (value > 0) {
+    --value;
+    letters += static_cast<char>('a' + value % 26);
+    value /= 26;
+  }
+  std::reverse(letters.begin(), letters.end());
+  return letters;
+}
+
+Result<std::string> format_int_roman(std::uint32_t value) {
+  if (value == 0 || value >= 4000) {
+    return fail(PdfError::invalid_argument("value must be in range 1..4000"));
+  }
+  // One-letters and five-letters by decimal position; the one-letter of the next position
+  // closes a 9.
+  static constexpr char kOne[] = {'i', 'x', 'c', 'm'};
+  static constexpr char kFive[] = {'v', 'l', 'd'};
+  std::string result;
+  for (std::size_t position = 0; value > 0; ++position, value /= 10) {
+    const std::uint32_t digit = value % 10;
+    std::string letters;
+    if (digit == 9) {
+      letters = {kOne[position], kOne[position + 1]};
+    } else if (digit == 4) {
+      letters = {kOne[position], kFive[position]};
+    } else {
+      if (digit >= 5) letters += kFive[position];
+      letters.append(digit % 5, kOne[position]);
+    }
+    result.insert(0, letters);
+  }
+  return result;
+}
+
+}  // namespace veltrin

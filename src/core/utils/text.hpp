@@ -1,0 +1,68 @@
+// Text helpers of the writers and the document layer: PDF text-string decoding, escaping for
+// XML/HTML, shortening for display, and alphabetic and roman numbering. Text is UTF-8.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+#include "core/error/error.hpp"
+#include "core/model/bytes.hpp"
+
+namespace veltrin {
+
+// The code point of each byte under PDFDocEncoding. The positions the published table leaves
+// undefined hold their own value for control codes, and U+0000 for 0x7F, 0x9F and 0xAD.
+const std::array<char32_t, 256>& pdfdoc_encoding();
+
+// Text of a PDF text string: UTF-16BE after an FE FF mark (a final odd byte ignored, unpaired
+// surrogates turned into U+FFFD), otherwise PDFDocEncoding byte by byte. Never fails.
+std::string decode_text(ByteView bytes);
+
+// Either a view of the caller's text, or a new string: what a function that usually has
+// nothing to change returns, so the common case costs no allocation.
+class CowText {
+ public:
+  explicit CowText(std::string_view borrowed) : value_(borrowed) {}
+  explicit CowText(std::string owned) : value_(std::move(owned)) {}
+
+  bool is_borrowed() const { return std::holds_alternative<std::string_view>(value_); }
+  std::string_view view() const {
+    if (const auto* s = std::get_if<std::string>(&value_)) return *s;
+    return std::get<std::string_view>(value_);
+  }
+  operator std::string_view() const { return view(); }  // NOLINT: a view is what callers want
+  std::string into_string() && {
+    if (auto* s = std::get_if<std::string>(&value_)) return std::move(*s);
+    return std::string(std::get<std::string_view>(value_));
+  }
+
+ private:
+  std::variant<std::string_view, std::string> value_;
+};
+
+// XML/HTML escaping of & < > " ' as &amp; &lt; &gt; &quot; &#x27;; every other character,
+// control characters included, passes unchanged. Borrows the input when there is nothing to
+// escape. The view must outlive the result.
+CowText enc(std::string_view text);
+// The same escaping appended to `out`, for writers that build their output in one buffer.
+void append_enc(std::string& out, std::string_view text);
+
+// The text without its U+0000 characters.
+std::string make_compat_str(std::string_view text);
+
+// Shortening for display, counted in characters: up to 6, the first `size` characters; longer
+// texts keep (size - 5) / 2 characters at each end around " ... ".
+std::string shorten_str(std::string_view text, std::uint64_t size);
+
+// Lower-case bijective base 26 (1 a, 26 z, 27 aa). 0 is refused: InvalidArgument whose text is
+// "value must be positive".
+Result<std::string> format_int_alpha(std::uint32_t value);
+// Lower-case roman numeral for 1 to 3999. Other values are refused: InvalidArgument whose text
+// is "value must be in range 1..4000".
+Result<std::string> format_int_roman(std::uint32_t value);
+
+}  // namespace veltrin

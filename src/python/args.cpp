@@ -1,0 +1,79 @@
+#include "python/args.hpp"
+
+#include <string>
+
+namespace veltrin::python {
+
+void raise_type_error(const char* param, const char* expected, py::handle got) {
+  const std::string got_name = Py_TYPE(got.ptr())->tp_name;
+  throw py::type_error(std::string("argument '") + param + "' must be " + expected + ", not " +
+                       got_name);
+}
+
+void raise_overflow(const char* param, const char* range) {
+  PyErr_SetString(PyExc_OverflowError,
+                  (std::string("argument '") + param + "' must be " + range).c_str());
+  throw py::error_already_set();
+}
+
+bool arg_bool(py::handle value, const char* param) {
+  if (!PyBool_Check(value.ptr())) raise_type_error(param, "bool", value);
+  return value.ptr() == Py_True;
+}
+
+std::string arg_str(py::handle value, const char* param) {
+  if (!PyUnicode_Check(value.ptr())) raise_type_error(param, "str", value);
+  Py_ssize_t size = 0;
+  const char* text = PyUnicode_AsUTF8AndSize(value.ptr(), &size);
+  if (text == nullptr) throw py::error_already_set();
+  return std::string(text, static_cast<std::size_t>(size));
+}
+
+double arg_double(py::handle value, const char* param) {
+  if (!PyFloat_Check(value.ptr()) && !PyIndex_Check(value.ptr())) {
+    raise_type_error(param, "a number", value);
+  }
+  const double d = PyFloat_AsDouble(value.ptr());
+  if (d == -1.0 && PyErr_Occurred()) throw py::error_already_set();
+  return d;
+}
+
+std::int64_t arg_int_in(py::handle value, const char* param, std::int64_t lo, std::int64_t hi,
+                        const char* range) {
+  if (PyFloat_Check(value.ptr()) || !PyIndex_Check(value.ptr())) {
+    raise_type_error(param, "int", value);
+  }
+  py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
+  if (!index) throw py::error_already_set();
+  int overflow = 0;
+  const long long v = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
+  if (v == -1 && PyErr_Occurred()) throw py::error_already_set();
+  if (overflow != 0 || v < lo || v > hi) raise_overflow(param, range);
+  return v;
+}
+
+std::uint64_t arg_u64(py::handle value, const char* param) {
+  if (PyFloat_Check(value.ptr()) || !PyIndex_Check(value.ptr())) {
+    raise_type_error(param, "int", value);
+  }
+  py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
+  if (!index) throw py::error_already_set();
+  const unsigned long long v = PyLong_AsUnsignedLongLong(index.ptr());
+  if (v == static_cast<unsigned long long>(-1) && PyErr_Occurred()) {
+    PyErr_Clear();
+    raise_overflow(param, "a non-negative integer below 2**64");
+  }
+  return v;
+}
+
+BorrowState::Exclusive::Exclusive(BorrowState& state) : state_(state) {
+  if (state.exclusive_ || state.readers_ > 0) throw std::runtime_error("Already borrowed");
+  state.exclusive_ = true;
+}
+
+BorrowState::Shared::Shared(BorrowState& state) : state_(state) {
+  if (state.exclusive_) throw std::runtime_error("Already borrowed");
+  ++state.readers_;
+}
+
+}  // namespace veltrin::python

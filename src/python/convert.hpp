@@ -1,0 +1,58 @@
+// Conversion between core values (PDFObject, PSToken) and Python objects, and the intern tables
+// that give each keyword and literal name one Python object for the life of the process.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "core/model/objects.hpp"
+#include "core/parser/tokenizer.hpp"
+
+namespace veltrin::python {
+
+namespace py = pybind11;
+
+// Looks an object up by number for reference resolution; nullopt when it cannot be had.
+using ObjectLookup = std::function<std::optional<PDFObject>(std::uint32_t objid)>;
+
+struct ConvertOptions {
+  bool name_as_psliteral = false;  // names as outside PSLiteral objects, else str
+  bool resolve_refs = false;       // references replaced by what they point to, else PDFObjRef
+  py::object py_doc;               // the Python document for PDFObjRef and PDFStream objects
+  ObjectLookup lookup;             // used when resolve_refs is set
+};
+
+using VisitedRefs = std::set<std::pair<std::uint32_t, std::uint32_t>>;
+
+// Document flavour; a fresh visited set per call.
+py::object pdf_object_to_py(const PDFObject& obj, const ConvertOptions& options);
+py::object pdf_object_to_py_internal(const PDFObject& obj, const ConvertOptions& options,
+                                     VisitedRefs& visited);
+// Parser flavour: names and dictionary keys as interned own literals, streams as None,
+// references as PDFObjRef(None, objid, genno).
+py::object pdf_object_to_py_simple(const PDFObject& obj);
+py::object pstoken_to_py(const PSToken& token);
+
+// Python to core; TypeError "unsupported PDF object type" for what cannot be converted.
+PDFObject py_to_pdf_object(py::handle obj);
+
+// The name of a literal, keyword or any object whose `name` is bytes or str; never raises.
+std::optional<std::string> psliteral_name(py::handle obj);
+// A new outside-package PSLiteral for the name.
+py::object name_to_psliteral(std::string_view name);
+
+py::object intern_pskeyword(ByteView name);
+py::object intern_psliteral(ByteView name);
+
+// An exception instance of the outside package's class `class_name`, or ValueError(msg) when
+// that class cannot be had.
+py::object ps_exception(const char* class_name, const std::string& msg);
+[[noreturn]] void raise_exception(py::object exc);
+
+}  // namespace veltrin::python

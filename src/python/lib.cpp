@@ -1,0 +1,59 @@
+// Module start-up: builds the one flat module `_veltrin`, once per process.
+#include <pybind11/pybind11.h>
+
+#include "python/document.hpp"
+#include "python/input.hpp"
+
+namespace py = pybind11;
+
+namespace veltrin::python {
+namespace {
+
+PyModuleDef g_module_def{};
+PyObject* g_module = nullptr;                 // the built module, once it is complete
+PyInterpreterState* g_interpreter = nullptr;  // the interpreter that first imported it
+
+// The groups, in the order the module publishes them. Groups still to come keep their place:
+// LAParams, casting, codec, font, ImageWriter, layout, stream, table, utils.
+void populate(py::module_& m) {
+  m.attr("__version__") = VELTRIN_VERSION;
+  register_document_group(m);
+  install_finalization_hook(m);
+}
+
+PyObject* init() {
+  PyInterpreterState* interp = PyInterpreterState_Get();
+  if (g_interpreter == nullptr) {
+    g_interpreter = interp;
+  } else if (g_interpreter != interp) {
+    PyErr_SetString(PyExc_ImportError, "_veltrin does not support sub-interpreters");
+    return nullptr;
+  }
+  if (g_module != nullptr) return Py_NewRef(g_module);
+
+  py::options options;
+  options.disable_function_signatures();
+  auto m = py::module_::create_extension_module(
+      "_veltrin", "Python module for veltrin PDF library.", &g_module_def);
+#if PY_VERSION_HEX >= 0x030D0000
+  if (PyUnstable_Module_SetGIL(m.ptr(), Py_MOD_GIL_USED) != 0) throw py::error_already_set();
+#endif
+  populate(m);
+  g_module = Py_NewRef(m.ptr());
+  return m.release().ptr();
+}
+
+}  // namespace
+}  // namespace veltrin::python
+
+extern "C" PYBIND11_EXPORT PyObject* PyInit__veltrin() {
+  try {
+    return veltrin::python::init();
+  } catch (py::error_already_set& e) {
+    e.restore();
+    return nullptr;
+  } catch (const std::exception& e) {
+    PyErr_SetString(PyExc_ImportError, e.what());
+    return nullptr;
+  }
+}
