@@ -84,11 +84,30 @@ TEST(Encrypted, StringsAndStreamsDecipherOnce) {
   }
 }
 
+TEST(Encrypted, EveryStandardHandlerFixtureOpens) {
+  const char* files[] = {"rc4-40-r2.pdf",  "rc4-128-r3.pdf", "rc4-128-r4.pdf",
+                         "aes-128-r4.pdf", "aes-128-r4-clear-metadata.pdf",
+                         "aes-256-r5.pdf", "aes-256-r6.pdf"};
+  for (const char* file : files) {
+    for (const char* password : {"user", "owner"}) {
+      auto doc = PDFDocument::new_with_cache(
+          testing::read_file(testing::fixture(std::string("encrypted/") + file)), password, 1024);
+      ASSERT_TRUE(doc.has_value()) << file << ": " << doc.error().message();
+      EXPECT_EQ(walk(**doc).content, "BT /F1 12 Tf 20 50 Td (Hello from veltrin) Tj ET")
+          << file << " " << password;
+    }
+  }
+  auto empty_user = PDFDocument::new_with_cache(
+      testing::read_file(testing::fixture("encrypted/aes-256-r6-empty-user.pdf")), "", 1024);
+  ASSERT_TRUE(empty_user.has_value());
+  EXPECT_EQ(walk(**empty_user).content, "BT /F1 12 Tf 20 50 Td (Hello from veltrin) Tj ET");
+}
+
 TEST(Encrypted, WrongPasswordFailsToOpen) {
   auto doc = PDFDocument::new_with_cache(
       testing::read_file(testing::fixture("strings-aes128-objstm.pdf")), "wrong", 1024);
   ASSERT_FALSE(doc.has_value());
-  EXPECT_EQ(doc.error().kind(), PdfError::Kind::EncryptionError);
+  EXPECT_EQ(doc.error().message(), "encryption error: Incorrect password");
 }
 
 }  // namespace
