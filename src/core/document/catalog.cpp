@@ -7,7 +7,7 @@
 
 namespace veltrin {
 
-PDFDocument::PDFDocument(PdfBytes data, std::size_t cache_capacity)
+PDFDocument::PDFDocument(Key, PdfBytes data, std::size_t cache_capacity)
     : data_(std::move(data)),
       cache_(cache_capacity),
       page_cache_(kPageCacheCapacity),
@@ -17,8 +17,7 @@ PDFDocument::~PDFDocument() = default;
 
 Result<PDFDocument::Ptr> PDFDocument::open(PdfBytes data, std::string_view password,
                                            std::size_t cache_capacity) {
-  // The constructor is private, so make_shared cannot reach it.
-  std::shared_ptr<PDFDocument> doc(new PDFDocument(std::move(data), cache_capacity));
+  auto doc = std::make_shared<PDFDocument>(Key{}, std::move(data), cache_capacity);
   if (auto r = doc->parse(password); !r) return fail(std::move(r.error()));
   return Ptr(std::move(doc));
 }

@@ -11,6 +11,7 @@
 #include <shared_mutex>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/document/lru_cache.hpp"
@@ -51,6 +52,11 @@ struct Guarded {
 };
 
 class PDFDocument {
+  // Only the constructors below can make one, but make_shared must reach the constructor.
+  struct Key {
+    explicit Key() = default;
+  };
+
  public:
   using Ptr = std::shared_ptr<const PDFDocument>;
   static constexpr std::size_t kPageCacheCapacity = 64;
@@ -68,6 +74,7 @@ class PDFDocument {
   static Result<Ptr> new_from_mmap_with_cache(const MemoryMap& map, std::string_view password,
                                               std::size_t cache_capacity);
 
+  PDFDocument(Key, PdfBytes data, std::size_t cache_capacity);
   PDFDocument(const PDFDocument&) = delete;
   PDFDocument& operator=(const PDFDocument&) = delete;
   ~PDFDocument();
@@ -124,7 +131,6 @@ class PDFDocument {
   std::vector<std::uint32_t> cached_objids() const;
 
  private:
-  PDFDocument(PdfBytes data, std::size_t cache_capacity);
   static Result<Ptr> open(PdfBytes data, std::string_view password, std::size_t cache_capacity);
 
   // Opening steps.

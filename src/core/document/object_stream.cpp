@@ -122,6 +122,10 @@ Result<std::optional<PDFObject>> PDFDocument::find_obj_in_objstms(std::uint32_t 
     index = objstm_index_;
   }
   if (!index) {
+    // Decoding the object streams may look objects up, and a miss would build the index again
+    // from inside its own build: on this thread such lookups find nothing through it instead.
+    if (ResolvingGuard::building_index(this)) return std::optional<PDFObject>();
+    ResolvingGuard::IndexBuild build(this);
     auto built = std::make_shared<const ObjStmIndex>(build_objstm_index());
     std::unique_lock lock(objstm_index_mutex_);
     objstm_index_ = built;

@@ -12,6 +12,7 @@ namespace {
 
 // Small (bounded by the nesting limit), so a vector beats a hash set.
 thread_local std::vector<std::pair<const void*, std::uint32_t>> t_resolving;
+thread_local std::vector<const void*> t_building_index;
 
 }  // namespace
 
@@ -37,6 +38,18 @@ bool ResolvingGuard::in_progress(const void* doc, std::uint32_t objid) {
          t_resolving.end();
 }
 
-std::size_t ResolvingGuard::depth() { return t_resolving.size(); }
+ResolvingGuard::IndexBuild::IndexBuild(const void* doc) : doc_(doc) {
+  t_building_index.push_back(doc);
+}
+
+ResolvingGuard::IndexBuild::~IndexBuild() {
+  auto it = std::find(t_building_index.rbegin(), t_building_index.rend(), doc_);
+  if (it != t_building_index.rend()) t_building_index.erase(std::next(it).base());
+}
+
+bool ResolvingGuard::building_index(const void* doc) {
+  return std::find(t_building_index.begin(), t_building_index.end(), doc) !=
+         t_building_index.end();
+}
 
 }  // namespace veltrin

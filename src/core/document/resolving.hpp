@@ -20,8 +20,21 @@ class ResolvingGuard {
   ResolvingGuard& operator=(const ResolvingGuard&) = delete;
 
   Status status() const { return status_; }
+
+  // Marks this thread as building the object-stream index of `doc` for its lifetime.
+  class IndexBuild {
+   public:
+    explicit IndexBuild(const void* doc);
+    ~IndexBuild();
+    IndexBuild(const IndexBuild&) = delete;
+    IndexBuild& operator=(const IndexBuild&) = delete;
+
+   private:
+    const void* doc_;
+  };
+  static bool building_index(const void* doc);
+
   static bool in_progress(const void* doc, std::uint32_t objid);
-  static std::size_t depth();
 
  private:
   const void* doc_;

@@ -188,6 +188,22 @@ TEST(ObjectStream, AStreamInsideItselfIsALoop) {
   EXPECT_EQ(doc->getobj(5).value(), PDFObject::string("me"));
 }
 
+TEST(ObjectStream, IndexBuildDoesNotReenterItself) {
+  // Every object stream names its filter by a reference to a missing object: decoding each one
+  // during the index build misses again, which must not start another build.
+  PdfWriter w("%PDF-1.5\n");
+  w.object(1, "<< /Type /Catalog >>");
+  for (std::uint32_t k = 0; k < 40; ++k) {
+    const auto objstm = testing::objstm_data({{100 + k, "(packed)"}});
+    w.stream(10 + k, "/Type /ObjStm /N 1 /First " + std::to_string(objstm.first) +
+                         " /Filter " + std::to_string(500 + k) + " 0 R",
+             objstm.data);
+  }
+  auto doc = open_ok(w.finish("/Root 1 0 R"));
+  EXPECT_EQ(doc->getobj(999).error().message(), "PDF object not found: 999");
+  EXPECT_EQ(doc->getobj(120).value(), PDFObject::string("packed"));
+}
+
 TEST(Cache, EvictsTheLeastRecentlyUsed) {
   LruCache<int, int> cache(2);
   for (int k : {1, 2}) cache.insert(k, std::make_shared<const int>(k * 10));
