@@ -22,7 +22,9 @@ void register_document_group(py::module_& m) {
   register_number_tree_class(m);
   // Functions.
   register_object_functions(m);
+  register_decode_text(m);
   register_isnumber(m);
+  register_document_constants(m);
 }
 
 }  // namespace veltrin::python

@@ -4,6 +4,8 @@
 #include <unordered_set>
 
 #include "core/limits.hpp"
+#include "core/utils/text.hpp"
+#include "python/input.hpp"
 #include "python/args.hpp"
 #include "python/convert.hpp"
 #include "python/document.hpp"
@@ -272,6 +274,36 @@ void register_object_functions(py::module_& m) {
 void register_isnumber(py::module_& m) {
   m.def("isnumber", [](py::handle obj) { return isnumber(obj); },
         "isnumber(obj)\n--\n\nCheck if an object is a number.", py::arg("obj"));
+}
+
+void register_decode_text(py::module_& m) {
+  m.def(
+      "decode_text",
+      [](py::handle data) {
+        PdfInput input = pdf_input_from_py(data, "decode_text expects bytes-like object");
+        Bytes bytes(input.bytes.view().begin(), input.bytes.view().end());
+        std::string text;
+        {
+          py::gil_scoped_release unlocked;
+          text = decode_text(bytes);
+        }
+        return py::str(text);
+      },
+      "decode_text(data)\n--\n\nDecode a PDF text string with the core library's utilities.",
+      py::arg("data"));
+}
+
+void register_document_constants(py::module_& m) {
+  Bytes all(256);
+  for (int i = 0; i < 256; ++i) all[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+  m.attr("PDFDocEncoding") = py::str(decode_text(all));
+  m.attr("INF") = py::int_(2147483647);
+  m.attr("MATRIX_IDENTITY") = py::make_tuple(1.0, 0.0, 0.0, 1.0, 0.0, 0.0);
+  const std::pair<const char*, const char*> keywords[] = {
+      {"KEYWORD_PROC_BEGIN", "{"}, {"KEYWORD_PROC_END", "}"},   {"KEYWORD_ARRAY_BEGIN", "["},
+      {"KEYWORD_ARRAY_END", "]"},  {"KEYWORD_DICT_BEGIN", "<<"}, {"KEYWORD_DICT_END", ">>"},
+  };
+  for (const auto& [name, word] : keywords) m.attr(name) = intern_pskeyword(as_bytes(word));
 }
 
 }  // namespace veltrin::python

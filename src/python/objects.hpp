@@ -39,5 +39,7 @@ void register_stream_class(py::module_& m);
 void register_number_tree_class(py::module_& m);
 void register_object_functions(py::module_& m);  // LIT, KWD
 void register_isnumber(py::module_& m);
+void register_decode_text(py::module_& m);
+void register_document_constants(py::module_& m);
 
 }  // namespace veltrin::python

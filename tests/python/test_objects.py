@@ -96,3 +96,18 @@ def test_constants_and_signatures():
     assert list(inspect.signature(_veltrin.PSBaseParser(b"").seek).parameters) == ["pos"]
     assert list(inspect.signature(_veltrin.NumberTree.lookup).parameters) == ["self", "key"]
     assert isinstance(_veltrin.NumberTree({}), collections.abc.Iterable)
+
+
+def test_decode_text_and_constants():
+    assert _veltrin.decode_text(b"\xfe\xff\x00A") == "A"
+    assert _veltrin.decode_text(b"A") == "A"
+    assert _veltrin.decode_text(bytearray(b"\x80")) == "\u2022"
+    with pytest.raises(TypeError, match="^decode_text expects bytes-like object$"):
+        _veltrin.decode_text("A")
+    assert len(_veltrin.PDFDocEncoding) == 256 and _veltrin.PDFDocEncoding[65] == "A"
+    assert _veltrin.INF == 2147483647
+    assert _veltrin.MATRIX_IDENTITY == (1.0, 0.0, 0.0, 1.0, 0.0, 0.0)
+    assert all(isinstance(v, float) for v in _veltrin.MATRIX_IDENTITY)
+    assert _veltrin.KEYWORD_DICT_BEGIN is _veltrin.KWD("<<")
+    assert _veltrin.KEYWORD_PROC_END is _veltrin.KWD(b"}")
+    assert _veltrin.KWD("[") is _veltrin.PSBaseParser(b"[").nexttoken()[1] is _veltrin.KEYWORD_ARRAY_BEGIN
