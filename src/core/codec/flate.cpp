@@ -79,7 +79,8 @@ Bytes decompress_corrupted(ByteView data, std::size_t max_out) {
   Inflater inf;
   if (!inf.ok() || max_out == 0) return out;
   // Room for twice the input, but no large reservation for input that may be garbage.
-  out.reserve(std::min({max_out, kSalvageReserveCap, data.size() <= max_out / 2 ? data.size() * 2 : max_out}));
+  const std::size_t twice = data.size() <= max_out / 2 ? data.size() * 2 : max_out;
+  out.reserve(std::min({max_out, kSalvageReserveCap, twice}));
   z_stream& z = inf.z();
   std::array<std::uint8_t, kSalvageBuffer> buf;
   std::size_t pos = 0;

@@ -111,7 +111,8 @@ Result<NumberRead> read_number(ByteView bytes) {
 
 Result<std::uint64_t> find_startxref(ByteView data) {
   if (data.size() < 9) return fail(PdfError::syntax("PDF too small"));
-  const std::size_t window_start = data.size() > kStartxrefWindow ? data.size() - kStartxrefWindow : 0;
+  const std::size_t window_start =
+      data.size() > kStartxrefWindow ? data.size() - kStartxrefWindow : 0;
   const ByteView window = data.subspan(window_start);
   const auto last = find_last(window, "startxref");
   if (!last) return fail(PdfError::no_valid_xref());

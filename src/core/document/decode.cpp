@@ -29,7 +29,8 @@ Result<Bytes> PDFDocument::decode_stream(const PDFStream& stream) const {
 Result<Bytes> PDFDocument::decode_stream_with_objid(const PDFStream& stream, std::uint32_t objid,
                                                     std::uint16_t genno) const {
   if (!stream.rawdata_decrypted && security_handler_) {
-    const Bytes plain = security_handler_->decrypt_stream(objid, genno, stream.rawdata, stream.attrs);
+    const Bytes plain =
+        security_handler_->decrypt_stream(objid, genno, stream.rawdata, stream.attrs);
     return apply_filters(plain, stream);
   }
   return apply_filters(stream.rawdata, stream);

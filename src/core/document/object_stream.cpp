@@ -54,10 +54,14 @@ void read_objstm_header(const PDFStream& stream, DecodedObjStm& out) {
       auto obj = parser.parse_object();
       if (!obj) return void(out.offsets = fail(std::move(obj.error())));
       const std::int64_t* v = obj->int_if();
-      if (v == nullptr) return void(out.offsets = fail(PdfError::type_error("int", obj->type_name())));
+      if (v == nullptr) {
+        out.offsets = fail(PdfError::type_error("int", obj->type_name()));
+        return;
+      }
       if (field == 1) {
         if (*v < 0) {
-          out.offsets = fail(PdfError::syntax("negative ObjStm object offset: " + std::to_string(*v)));
+          out.offsets =
+              fail(PdfError::syntax("negative ObjStm object offset: " + std::to_string(*v)));
           return;
         }
         offsets.push_back(static_cast<std::uint64_t>(*v));

@@ -126,7 +126,8 @@ Result<PDFObject> PDFDocument::parse_object_bounded(
   if (!gen) return fail(std::move(gen.error()));
   i = scan::skip_space(d, i + gen->consumed);
   if (!scan::starts_with(d, i, "obj")) {
-    const ByteView next = file.subspan(offset + i, std::min<std::size_t>(10, file.size() - offset - i));
+    const std::size_t at = offset + i;
+    const ByteView next = file.subspan(at, std::min<std::size_t>(10, file.size() - at));
     return fail(PdfError::syntax("expected 'obj' at offset " + std::to_string(offset) + ", got " +
                                  scan::lossy_utf8(next)));
   }
@@ -147,9 +148,8 @@ Result<PDFObject> PDFDocument::parse_object_bounded(
   std::optional<std::size_t> length;
   const PDFObject* type = dict_get(*dict, "Type");
   if (!fallback && !is_name(type, "XRef") && !is_name(type, "ObjStm")) {
-    if (auto declared = resolve_stream_length(*dict); declared && *declared <= file.size() - start) {
-      length = declared;
-    }
+    auto declared = resolve_stream_length(*dict);
+    if (declared && *declared <= file.size() - start) length = declared;
   }
   if (!length) {
     if (endstreams != nullptr) {
@@ -180,7 +180,9 @@ PDFObject PDFDocument::decrypt_object(PDFObject obj, std::uint32_t objid,
       }
       return obj;
     case PDFObject::Type::Dict:
-      for (auto& [key, value] : *obj.dict_if()) value = decrypt_object(std::move(value), objid, genno);
+      for (auto& [key, value] : *obj.dict_if()) {
+        value = decrypt_object(std::move(value), objid, genno);
+      }
       return obj;
     case PDFObject::Type::Stream: {
       PDFStream& stream = *obj.stream_if();

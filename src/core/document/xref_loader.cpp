@@ -179,11 +179,10 @@ Result<XRef> PDFDocument::load_xref_stream(std::uint64_t pos) const {
 
   XRef xref;
   std::uint64_t entry_size = 0;
-  const bool widths_usable = w[0] >= 0 && w[1] >= 0 && w[2] >= 0 &&
-                             !__builtin_add_overflow(static_cast<std::uint64_t>(w[0]),
-                                                     static_cast<std::uint64_t>(w[1]), &entry_size) &&
-                             !__builtin_add_overflow(entry_size, static_cast<std::uint64_t>(w[2]),
-                                                     &entry_size);
+  const bool widths_usable =
+      w[0] >= 0 && w[1] >= 0 && w[2] >= 0 &&
+      !__builtin_add_overflow(std::uint64_t(w[0]), std::uint64_t(w[1]), &entry_size) &&
+      !__builtin_add_overflow(entry_size, std::uint64_t(w[2]), &entry_size);
   if (widths_usable && entry_size == 0) {
     // Entries of no bytes never reach the end of the data, so /Size alone would drive the loop.
     return fail(PdfError::syntax("xref stream entries have zero size"));

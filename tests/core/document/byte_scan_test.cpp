@@ -57,7 +57,8 @@ TEST(FindStartxref, Cases) {
       EXPECT_FALSE(r.has_value()) << c.data.substr(0, 40);
     }
   }
-  EXPECT_EQ(find_startxref(as_bytes("startxr")).error().message(), "PDF syntax error: PDF too small");
+  EXPECT_EQ(find_startxref(as_bytes("startxr")).error().message(),
+            "PDF syntax error: PDF too small");
   // The keyword must lie wholly inside the window: one that straddles its start is not seen.
   const std::string straddle = "startxref 9\n" + std::string(1024 - 6, 'y');
   EXPECT_FALSE(find_startxref(as_bytes(straddle)).has_value());

@@ -64,7 +64,7 @@ TEST(Concurrency, EightThreadsSeeWhatOneThreadSees) {
     for (auto& th : threads) th.join();
     for (int t = 0; t < kThreads; ++t) {
       for (std::size_t i = 0; i < objids.size(); ++i) {
-        ASSERT_EQ(results[t][i].ok, expected[i].ok) << "capacity " << capacity << " obj " << objids[i];
+        ASSERT_EQ(results[t][i].ok, expected[i].ok) << capacity << " " << objids[i];
         ASSERT_TRUE(results[t][i].object == expected[i].object) << objids[i];
         ASSERT_TRUE(results[t][i].decoded == expected[i].decoded) << objids[i];
       }

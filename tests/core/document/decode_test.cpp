@@ -27,6 +27,7 @@ TEST(DecodeStream, FiltersAndParameters) {
     std::string data;
     std::string expected;
   };
+  const std::string parms = "/Filter /FlateDecode /DecodeParms ";
   const Case cases[] = {
       {"flate", "/Filter /FlateDecode", z, plain},
       {"flate by reference", "/Filter 2 0 R", z, plain},
@@ -38,25 +39,20 @@ TEST(DecodeStream, FiltersAndParameters) {
       {"unresolvable filter", "/Filter 99 0 R", z, z},
       {"not zlib", "/Filter /FlateDecode", "plain text", ""},
       {"no filter", "", plain, plain},
-      {"predictor", "/Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 4 >>", zrows,
-       unpredicted},
-      {"incomplete row dropped", "/Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 4 >>",
+      {"predictor", parms + "<< /Predictor 12 /Columns 4 >>", zrows, unpredicted},
+      {"incomplete row dropped", parms + "<< /Predictor 12 /Columns 4 >>",
        testing::zlib_compress(rows + "\x02"), unpredicted},
-      {"parameters in an array", "/Filter /FlateDecode /DecodeParms [<< /Predictor 12 /Columns 4 >>]",
-       zrows, unpredicted},
-      {"parameters by reference", "/Filter /FlateDecode /DecodeParms 5 0 R", zrows, unpredicted},
-      {"TIFF predictor not undone", "/Filter /FlateDecode /DecodeParms << /Predictor 2 /Columns 4 >>",
-       zrows, rows},
-      {"negative predictor is PNG", "/Filter /FlateDecode /DecodeParms << /Predictor -1 /Columns 4 >>",
-       zrows, unpredicted},
-      {"only the first parameters count",
-       "/Filter /FlateDecode /DecodeParms [null << /Predictor 12 /Columns 4 >>]", zrows, rows},
-      {"columns by reference count as absent",
-       "/Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 3 0 R >>",
+      {"parameters in an array", parms + "[<< /Predictor 12 /Columns 4 >>]", zrows, unpredicted},
+      {"parameters by reference", parms + "5 0 R", zrows, unpredicted},
+      {"TIFF predictor not undone", parms + "<< /Predictor 2 /Columns 4 >>", zrows, rows},
+      {"negative predictor is PNG", parms + "<< /Predictor -1 /Columns 4 >>", zrows, unpredicted},
+      {"only the first parameters count", parms + "[null << /Predictor 12 /Columns 4 >>]", zrows,
+       rows},
+      {"columns by reference count as absent", parms + "<< /Predictor 12 /Columns 3 0 R >>",
        testing::zlib_compress(std::string("\x02\x01\x02\x02\x02\x03", 6)),
        std::string("\x01\x03\x06", 3)},
-      {"predictor without inflating", "/Filter /LZWDecode /DecodeParms << /Predictor 12 /Columns 4 >>",
-       rows, unpredicted},
+      {"predictor without inflating",
+       "/Filter /LZWDecode /DecodeParms << /Predictor 12 /Columns 4 >>", rows, unpredicted},
       {"predictor without a filter", "/DecodeParms << /Predictor 10 /Columns 14 >>",
        std::string("\x02", 1) + one_column.substr(0, 14), one_column.substr(0, 14)},
   };
@@ -89,7 +85,8 @@ TEST(DecodeStream, StreamBuiltOutsideTheDocument) {
   attrs["Filter"] = PDFObject::name("FlateDecode");
   const PDFStream stream(attrs, testing::PdfWriter::to_bytes(testing::zlib_compress("abc")));
   EXPECT_EQ(testing::bytes_text((*doc)->decode_stream(stream).value()), "abc");
-  EXPECT_EQ(testing::bytes_text((*doc)->apply_filters(as_bytes("raw"), PDFStream()).value()), "raw");
+  const auto raw = (*doc)->apply_filters(as_bytes("raw"), PDFStream());
+  EXPECT_EQ(testing::bytes_text(raw.value()), "raw");
 }
 
 }  // namespace

@@ -28,7 +28,9 @@ struct Seen {
 Seen walk(const PDFDocument& doc) {
   Seen seen;
   if (!doc.info().empty()) {
-    if (const Bytes* t = entry(doc.info()[0], "Title").string_if()) seen.title.assign(t->begin(), t->end());
+    if (const Bytes* t = entry(doc.info()[0], "Title").string_if()) {
+      seen.title.assign(t->begin(), t->end());
+    }
   }
   const PDFDict pages = resolve_dict(doc, entry(doc.catalog(), "Pages"));
   const PDFArray* kids = entry(pages, "Kids").array_if();
@@ -36,7 +38,9 @@ Seen walk(const PDFDocument& doc) {
   const PDFDict page = resolve_dict(doc, kids->front());
   if (const PDFArray* annots = entry(page, "Annots").array_if(); annots && !annots->empty()) {
     const PDFDict annot = resolve_dict(doc, annots->front());
-    if (const Bytes* s = entry(annot, "Contents").string_if()) seen.note.assign(s->begin(), s->end());
+    if (const Bytes* s = entry(annot, "Contents").string_if()) {
+      seen.note.assign(s->begin(), s->end());
+    }
   }
   if (auto contents = doc.resolve(entry(page, "Contents")); contents && contents->stream_if()) {
     const PDFStream& stream = *contents->stream_if();

@@ -69,7 +69,8 @@ TEST(Fallback, DamagedClassicFilesGiveTheIntactObjects) {
 }
 
 TEST(Fallback, ObjectStreamFileWithWrongStartxref) {
-  auto intact = PDFDocument::new_with_cache(testing::read_file(testing::fixture("objstm.pdf")), "", 1024);
+  auto intact =
+      PDFDocument::new_with_cache(testing::read_file(testing::fixture("objstm.pdf")), "", 1024);
   auto damaged = PDFDocument::new_with_cache(
       testing::read_file(testing::fixture("objstm-bad-startxref.pdf")), "", 1024);
   ASSERT_TRUE(intact.has_value());

@@ -129,7 +129,8 @@ TEST(ObjectStream, ObjectsByPosition) {
   EXPECT_EQ(doc->getobj(11).value(),
             PDFObject::array({PDFObject::ref(11, 0), PDFObject::name("x")}));
   EXPECT_EQ(doc->getobj(12).value(), PDFObject::integer(12));
-  EXPECT_EQ(doc->parse_object_from_stream(5, 3).error().message(), "PDF syntax error: index 3 >= N 3");
+  EXPECT_EQ(doc->parse_object_from_stream(5, 3).error().message(),
+            "PDF syntax error: index 3 >= N 3");
   EXPECT_EQ(doc->parse_object_from_stream(1, 0).error().message(),
             "type error: expected stream, got dict");
 }
@@ -153,7 +154,8 @@ TEST(ObjectStream, DamagedStreamsFailWithTheirReason) {
                                           std::to_string(good.data.size())},
       {"/N 2", "10 0 11 -5 (ten)", 11, "PDF syntax error: negative ObjStm object offset: -5"},
       {"/N 2", "10 0 11 /x (ten)", 11, "type error: expected int, got name"},
-      {"/N 2", "10 0 11 99 (ten)", 11, "PDF syntax error: ObjStm object offset 110 exceeds data length 16"},
+      {"/N 2", "10 0 11 99 (ten)", 11,
+       "PDF syntax error: ObjStm object offset 110 exceeds data length 16"},
   };
   for (const auto& c : cases) {
     auto doc = open_ok(objstm_document(c.dict, c.data, c.first));
@@ -168,7 +170,8 @@ TEST(ObjectStream, DamagedStreamsFailWithTheirReason) {
 }
 
 TEST(ObjectStream, ObjectMissingFromTheSectionsIsFoundThroughTheIndex) {
-  const auto objstm = testing::objstm_data({{10, "(ten)"}, {11, "(eleven)"}, {12, "(twelve)"}, {40, "(forty)"}});
+  const auto objstm =
+      testing::objstm_data({{10, "(ten)"}, {11, "(eleven)"}, {12, "(twelve)"}, {40, "(forty)"}});
   auto doc = open_ok(objstm_document("/N 4", objstm.data, int(objstm.first)));
   EXPECT_EQ(doc->getobj(40).value(), PDFObject::string("forty"));
   EXPECT_EQ(doc->getobj(41).error().message(), "PDF object not found: 41");
