@@ -1,26 +1,199 @@
+// PDFDocument and the document group's registration.
 #include "python/document.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <unordered_map>
+
+#include "core/document/catalog.hpp"
+#include "python/args.hpp"
+#include "python/convert.hpp"
+#include "python/gc.hpp"
+#include "python/input.hpp"
 #include "python/objects.hpp"
+#include "python/page.hpp"
 #include "python/parsers.hpp"
 
 namespace veltrin::python {
 
+namespace {
+
+constexpr std::size_t kObjectCacheCapacity = 1024;
+
+[[noreturn]] void raise_value_error(const std::string& prefix, const PdfError& error) {
+  throw py::value_error(prefix + error.message());
+}
+
+PyPDFDocument make_document(Result<PDFDocument::Ptr> opened) {
+  if (!opened) raise_value_error("Failed to parse PDF: ", opened.error());
+  return PyPDFDocument{std::move(*opened), {}};
+}
+
+std::size_t cache_capacity(py::handle caching) {
+  return arg_bool(caching, "caching") ? kObjectCacheCapacity : 0;
+}
+
+// One dict per dictionary, each value converted on its own (a fresh visited set per value).
+py::dict convert_dict(const PDFDict& dict, const ConvertOptions& options) {
+  py::dict out;
+  for (const auto& [key, value] : dict) {
+    out[py::str(key)] = pdf_object_to_py(value, options);
+  }
+  return out;
+}
+
+}  // namespace
+
+ObjectLookup document_lookup(const PDFDocument::Ptr& doc) {
+  return [doc](std::uint32_t objid) -> std::optional<PDFObject> {
+    auto obj = doc->getobj(objid);
+    if (!obj) return std::nullopt;
+    return std::move(*obj);
+  };
+}
+
+ConvertOptions document_options(py::handle py_doc, bool resolve_refs) {
+  const auto& self = py_doc.cast<const PyPDFDocument&>();
+  ConvertOptions options;
+  options.name_as_psliteral = true;
+  options.resolve_refs = resolve_refs;
+  options.py_doc = py::reinterpret_borrow<py::object>(py_doc);
+  if (resolve_refs) options.lookup = document_lookup(self.inner);
+  return options;
+}
+
 py::bytes decode_stream_with_py_doc(py::handle doc, const PDFStream& stream) {
-  (void)stream;
-  throw py::type_error(std::string("doc must be a PDFDocument, not ") + Py_TYPE(doc.ptr())->tp_name);
+  if (!py::isinstance<PyPDFDocument>(doc)) {
+    throw py::type_error(std::string("doc must be a PDFDocument, not ") +
+                         Py_TYPE(doc.ptr())->tp_name);
+  }
+  const auto& self = doc.cast<const PyPDFDocument&>();
+  auto decoded = self.inner->decode_stream(stream);
+  if (!decoded) raise_value_error("decode failed: ", decoded.error());
+  return py::bytes(reinterpret_cast<const char*>(decoded->data()), decoded->size());
+}
+
+void register_document_class(py::module_& m) {
+  auto refs = [](PyPDFDocument& self, auto&& fn) {
+    for (auto& [objid, value] : self.resolved_cache) fn(value);
+  };
+  py::class_<PyPDFDocument>(
+      m, "PDFDocument", gc_support<PyPDFDocument>(refs),
+      "PDFDocument(data, password=\"\", caching=True)\n--\n\n"
+      "PDF Document - main entry point for PDF parsing.\n\n"
+      "Creates a document from PDF bytes and provides access to pages.")
+      .def(py::init([](py::handle data, py::handle password, py::handle caching) {
+             const std::string pw = arg_str(password, "password");
+             const std::size_t capacity = cache_capacity(caching);
+             PdfInput input = pdf_input_from_py(data);
+             if (input.shared) {
+               return make_document(
+                   PDFDocument::new_from_bytes_with_cache(std::move(input.bytes), pw, capacity));
+             }
+             return make_document(PDFDocument::new_with_cache(input.bytes.view(), pw, capacity));
+           }),
+           "__init__(self, data, password=\"\", caching=True)\n--\n\n", py::arg("data"),
+           py::arg("password") = "", py::arg("caching") = true)
+      .def_static(
+          "from_path",
+          [](py::handle path, py::handle password, py::handle caching) {
+            const std::string p = arg_str(path, "path");
+            const std::string pw = arg_str(password, "password");
+            const std::size_t capacity = cache_capacity(caching);
+            const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) throw py::value_error(std::string("Failed to open PDF: ") + std::strerror(errno));
+            auto map = MemoryMap::from_fd(fd);
+            ::close(fd);
+            if (!map) throw py::value_error("Failed to mmap PDF: " + map.error().io_error().message());
+            return make_document(PDFDocument::new_from_mmap_with_cache(*map, pw, capacity));
+          },
+          "from_path(path, password=\"\", caching=True)\n--\n\n"
+          "Create a new PDFDocument from a file path using memory-mapped I/O.\n\n"
+          "Args:\n    path: Path to PDF file\n"
+          "    password: Optional password for encrypted PDFs (default: empty)\n\n"
+          "Returns:\n    PDFDocument instance\n\n"
+          "Raises:\n    ValueError: If the PDF cannot be parsed",
+          py::arg("path"), py::arg("password") = "", py::arg("caching") = true)
+      .def(
+          "getobj",
+          [](py::object self_obj, py::handle objid_arg) -> py::object {
+            const std::uint32_t objid = arg_u32(objid_arg, "objid");
+            auto& self = self_obj.cast<PyPDFDocument&>();
+            if (auto it = self.resolved_cache.find(objid); it != self.resolved_cache.end()) {
+              return it->second;
+            }
+            auto obj = self.inner->getobj(objid);
+            if (!obj) raise_value_error("Failed to resolve object: ", obj.error());
+            py::object converted = pdf_object_to_py(*obj, document_options(self_obj, false));
+            self.resolved_cache.insert_or_assign(objid, converted);
+            return converted;
+          },
+          "getobj(self, objid)\n--\n\nResolve an indirect object by ID.", py::arg("objid"))
+      .def_property_readonly(
+          "info",
+          [](py::object self_obj) {
+            const auto& self = self_obj.cast<const PyPDFDocument&>();
+            const ConvertOptions options = document_options(self_obj, true);
+            py::list out;
+            for (const PDFDict& dict : self.inner->info()) out.append(convert_dict(dict, options));
+            return out;
+          },
+          "Get document info dictionaries.\n\nReturns:\n    List of dictionaries containing "
+          "document metadata (Producer, Creator, etc.)")
+      .def_property_readonly(
+          "xrefs",
+          [](py::object self_obj) {
+            const auto& self = self_obj.cast<const PyPDFDocument&>();
+            const ConvertOptions options = document_options(self_obj, false);
+            py::list out;
+            for (const XRef& xref : self.inner->xrefs()) out.append(convert_dict(xref.trailer, options));
+            return out;
+          },
+          "Get xref trailers as raw PDF objects (references preserved).")
+      .def_property_readonly(
+          "xref_objids",
+          [](const PyPDFDocument& self) {
+            py::list out;
+            for (const auto& ids : self.inner->get_xref_objids()) {
+              py::list section;
+              for (std::uint32_t id : ids) section.append(py::int_(id));
+              out.append(std::move(section));
+            }
+            return out;
+          },
+          "Get object IDs for each xref table.")
+      .def_property_readonly(
+          "xref_fallbacks",
+          [](const PyPDFDocument& self) {
+            py::list out;
+            for (const XRef& xref : self.inner->xrefs()) out.append(py::bool_(xref.is_fallback));
+            return out;
+          },
+          "Get fallback flags for each xref table.")
+      .def_property_readonly(
+          "catalog",
+          [](py::object self_obj) {
+            const auto& self = self_obj.cast<const PyPDFDocument&>();
+            return convert_dict(self.inner->catalog(), document_options(self_obj, false));
+          },
+          "Get document catalog dictionary.");
 }
 
 void register_document_group(py::module_& m) {
-  // Classes, in their published order (PDFResourceManager, PDFDocument and PDFPage take their
-  // places here as they are added).
+  // Classes, in their published order.
+  register_resource_manager_class(m);
   register_literal_class(m);
   register_keyword_class(m);
   register_base_parser_class(m);
   register_stack_parser_class(m);
   register_pdf_parser_class(m);
+  register_document_class(m);
   register_stream_class(m);
+  register_page_class(m);
   register_number_tree_class(m);
-  // Functions.
+  // Functions, then constants.
   register_object_functions(m);
   register_decode_text(m);
   register_isnumber(m);

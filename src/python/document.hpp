@@ -3,11 +3,27 @@
 
 #include <pybind11/pybind11.h>
 
+#include <unordered_map>
+
+#include "core/document/catalog.hpp"
 #include "core/model/objects.hpp"
+#include "python/convert.hpp"
 
 namespace veltrin::python {
 
 namespace py = pybind11;
+
+struct PyPDFDocument {
+  PDFDocument::Ptr inner;
+  // What getobj returned for each object number: the same Python object on every call. Guarded by
+  // the interpreter lock alone.
+  std::unordered_map<std::uint32_t, py::object> resolved_cache;
+};
+
+// Resolves references through the core document.
+ObjectLookup document_lookup(const PDFDocument::Ptr& doc);
+// The document flavour of conversion: names as outside literals, the document handed on.
+ConvertOptions document_options(py::handle py_doc, bool resolve_refs);
 
 // Decodes a stream through the Python document it came with; TypeError when `doc` is no
 // PDFDocument, ValueError "decode failed: {}" when decoding fails.

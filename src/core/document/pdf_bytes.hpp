@@ -33,6 +33,8 @@ class PdfBytes {
 class MemoryMap {
  public:
   static Result<MemoryMap> open(const std::string& path);
+  // Maps an open file (the caller keeps and closes the descriptor).
+  static Result<MemoryMap> from_fd(int fd);
   const SharedBytes& bytes() const { return bytes_; }
 
  private:
