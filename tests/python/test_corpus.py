@@ -1,0 +1,26 @@
+"""Every real-world PDF of the shared sample collection opens and reads without a crash."""
+import pathlib
+
+import pytest
+
+import _veltrin
+
+CORPUS = pathlib.Path(__file__).resolve().parents[3] / "shared" / "corpus" / "sample-files"
+PASSWORDS = {"libreoffice-writer-password.pdf": "openpassword"}
+FILES = sorted(CORPUS.glob("*.pdf")) if CORPUS.is_dir() else []
+
+
+@pytest.mark.skipif(not FILES, reason="the shared corpus is not beside the project")
+@pytest.mark.parametrize("path", FILES, ids=lambda p: p.name)
+def test_corpus_file_reads(path):
+    doc = _veltrin.PDFDocument.from_path(str(path), password=PASSWORDS.get(path.name, ""))
+    assert isinstance(doc.catalog, dict)
+    assert isinstance(doc.info, list)
+    for trailer in doc.xrefs:
+        assert isinstance(trailer, dict)
+    for ids in doc.xref_objids:
+        for objid in ids:
+            try:
+                doc.getobj(objid)
+            except ValueError as e:
+                assert str(e).startswith("Failed to resolve object: ")
