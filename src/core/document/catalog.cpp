@@ -153,9 +153,16 @@ const PageIndex& PDFDocument::page_index() const {
 std::uint64_t PDFDocument::get_page_count() const {
   const PDFObject* pages = dict_get(catalog_, "Pages");
   if (pages == nullptr) return 0;
-  auto resolved = resolve_internal_shared(*pages);
-  if (!resolved || (*resolved)->dict_if() == nullptr) return 0;
-  const PDFObject* count = dict_get(*(*resolved)->dict_if(), "Count");
+  const PDFDict* dict = pages->dict_if();
+  SharedObject resolved;
+  if (pages->ref_if() != nullptr) {
+    auto target = resolve_internal_shared(*pages);
+    if (!target) return 0;
+    resolved = std::move(*target);
+    dict = resolved->dict_if();
+  }
+  if (dict == nullptr) return 0;
+  const PDFObject* count = dict_get(*dict, "Count");
   if (count == nullptr || count->int_if() == nullptr) return 0;
   // A negative count carried over bit for bit would be near 2^64 and never end a loop.
   const std::int64_t value = *count->int_if();
