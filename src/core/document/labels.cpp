@@ -197,7 +197,9 @@ void PageLabels::init_range(std::size_t idx) {
   }
 
   current_value_ = 1;
-  if (const PDFObject* st = dict_get(dict, "St"); st && st->int_if()) current_value_ = *st->int_if();
+  if (const PDFObject* st = dict_get(dict, "St"); st && st->int_if()) {
+    current_value_ = *st->int_if();
+  }
 
   range_end_.reset();
   if (idx + 1 < ranges_.size()) range_end_ = ranges_[idx + 1].first;

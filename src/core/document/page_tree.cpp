@@ -78,7 +78,8 @@ std::optional<PageTreeWalk> PageTreeWalk::start(const PDFDocument& doc) {
   const PDFObject* pages = dict_get(doc.catalog(), "Pages");
   if (pages == nullptr || pages->ref_if() == nullptr) return std::nullopt;
   PageTreeWalk walk;
-  walk.stack_.emplace_back(pages->ref_if()->objid, InheritedNode::from_dict(nullptr, doc.catalog()));
+  walk.stack_.emplace_back(pages->ref_if()->objid,
+                           InheritedNode::from_dict(nullptr, doc.catalog()));
   return walk;
 }
 

@@ -15,9 +15,11 @@ PDFDocument::Ptr flat_document(std::uint32_t n) {
   std::string kids;
   for (std::uint32_t i = 0; i < n; ++i) {
     kids += std::to_string(i + 3) + " 0 R ";
-    objects.emplace_back(i + 3, "<< /Type /Page /MediaBox [0 0 " + std::to_string(i + 1) + " 1] >>");
+    objects.emplace_back(i + 3,
+                         "<< /Type /Page /MediaBox [0 0 " + std::to_string(i + 1) + " 1] >>");
   }
-  objects.emplace_back(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(n) + " >>");
+  objects.emplace_back(2,
+                       "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(n) + " >>");
   return testing::open_objects(objects);
 }
 

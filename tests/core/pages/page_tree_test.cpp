@@ -205,14 +205,16 @@ TEST(PageCount, DeclaredCountNotPagesFound) {
     head.insert(head.end(), five_pages.begin(), five_pages.end());
     return head;
   };
-  const std::string kids = "/Kids [3 0 R 4 0 R 5 0 R 6 0 R 7 0 R]";
+  // The root Pages node with the five pages as kids and `count` after them.
+  const auto root = [](const std::string& count) {
+    return "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R 7 0 R] " + count + " >>";
+  };
   const Case cases[] = {
-      {"declared 3", with({{1, "<< /Pages 2 0 R >>"}, {2, "<< /Type /Pages " + kids + " /Count 3 >>"}}), 3},
-      {"negative", with({{1, "<< /Pages 2 0 R >>"}, {2, "<< /Type /Pages " + kids + " /Count -1 >>"}}), 0},
-      {"real", with({{1, "<< /Pages 2 0 R >>"}, {2, "<< /Type /Pages " + kids + " /Count 5.0 >>"}}), 0},
-      {"reference",
-       with({{1, "<< /Pages 2 0 R >>"}, {2, "<< /Type /Pages " + kids + " /Count 8 0 R >>"}, {8, "5"}}), 0},
-      {"missing", with({{1, "<< /Pages 2 0 R >>"}, {2, "<< /Type /Pages " + kids + " >>"}}), 0},
+      {"declared 3", with({{1, "<< /Pages 2 0 R >>"}, {2, root("/Count 3")}}), 3},
+      {"negative", with({{1, "<< /Pages 2 0 R >>"}, {2, root("/Count -1")}}), 0},
+      {"real", with({{1, "<< /Pages 2 0 R >>"}, {2, root("/Count 5.0")}}), 0},
+      {"reference", with({{1, "<< /Pages 2 0 R >>"}, {2, root("/Count 8 0 R")}, {8, "5"}}), 0},
+      {"missing", with({{1, "<< /Pages 2 0 R >>"}, {2, root("")}}), 0},
       {"direct Pages", with({{1, "<< /Pages << /Count 4 >> >>"}}), 4},
       {"Pages not a dictionary", with({{1, "<< /Pages 2 0 R >>"}, {2, "[/Count 4]"}}), 0},
       {"no Pages", with({{1, "<< >>"}}), 0},
