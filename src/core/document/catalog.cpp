@@ -3,7 +3,11 @@
 #include <algorithm>
 
 #include "core/document/byte_scan.hpp"
+#include "core/document/labels.hpp"
 #include "core/document/objstm_cache.hpp"
+#include "core/document/page.hpp"
+#include "core/document/page_index.hpp"
+#include "core/document/page_iterator.hpp"
 
 namespace veltrin {
 
@@ -137,6 +141,65 @@ bool PDFDocument::all_xrefs_are_fallback() const {
 std::vector<std::uint32_t> PDFDocument::cached_objids() const {
   std::lock_guard lock(cache_.mutex);
   return cache_.value.keys();
+}
+
+const PageIndex& PDFDocument::page_index() const {
+  std::call_once(page_index_once_, [this] {
+    page_index_ = std::make_shared<const PageIndex>(PageIndex::create(*this));
+  });
+  return *page_index_;
+}
+
+std::uint64_t PDFDocument::get_page_count() const {
+  const PDFObject* pages = dict_get(catalog_, "Pages");
+  if (pages == nullptr) return 0;
+  const PDFDict* dict = pages->dict_if();
+  SharedObject resolved;
+  if (pages->ref_if() != nullptr) {
+    auto target = resolve_internal_shared(*pages);
+    if (!target) return 0;
+    resolved = std::move(*target);
+    dict = resolved->dict_if();
+  }
+  if (dict == nullptr) return 0;
+  const PDFObject* count = dict_get(*dict, "Count");
+  if (count == nullptr || count->int_if() == nullptr) return 0;
+  // A negative count carried over bit for bit would be near 2^64 and never end a loop.
+  const std::int64_t value = *count->int_if();
+  return value < 0 ? 0 : static_cast<std::uint64_t>(value);
+}
+
+Result<std::vector<Rect>> PDFDocument::page_mediaboxes() const {
+  return page_index().mediaboxes(*this);
+}
+
+PageIterator PDFDocument::create_pages() const { return PDFPage::create_pages(*this); }
+
+void PDFDocument::cache_page(std::size_t index, std::shared_ptr<const PDFPage> page) const {
+  std::lock_guard lock(page_cache_.mutex);
+  page_cache_.value.insert(index, std::move(page));
+}
+
+std::shared_ptr<const PDFPage> PDFDocument::get_cached_page(std::size_t index) const {
+  std::lock_guard lock(page_cache_.mutex);
+  return page_cache_.value.get(index);
+}
+
+Result<std::shared_ptr<const PDFPage>> PDFDocument::get_page_cached(std::size_t index) const {
+  if (auto cached = get_cached_page(index)) return cached;
+  auto page = PDFPage::get_page_by_index(*this, index);
+  if (!page) return fail(std::move(page.error()));
+  auto shared = std::make_shared<const PDFPage>(std::move(*page));
+  cache_page(index, shared);
+  return shared;
+}
+
+Result<PageLabels> PDFDocument::get_page_labels() const {
+  const PDFObject* entry = dict_get(catalog_, "PageLabels");
+  if (entry == nullptr) return fail(PdfError::no_page_labels());
+  auto labels = resolve_internal_shared(*entry);
+  if (!labels) return fail(std::move(labels.error()));
+  return PageLabels::create(*this, **labels, get_page_count());
 }
 
 }  // namespace veltrin

@@ -20,12 +20,15 @@
 #include "core/document/xref.hpp"
 #include "core/error/error.hpp"
 #include "core/model/objects.hpp"
+#include "core/utils/geometry.hpp"
 
 namespace veltrin {
 
 // Built by the page and font code; the document only keeps them.
 struct PDFPage;
 struct PageIndex;
+class PageIterator;
+class PageLabels;
 struct EncodingMap;
 struct DecodedObjStm;
 class DecodedObjStmCache;
@@ -121,6 +124,23 @@ class PDFDocument {
   Result<Bytes> decode_stream_with_objid(const PDFStream& stream, std::uint32_t objid,
                                          std::uint16_t genno) const;
   Result<Bytes> apply_filters(ByteView data, const PDFStream& stream) const;
+
+  // ---- Pages (defined with the page code).
+  // Built on the first call, by exactly one caller when several ask at once; fixed afterwards.
+  const PageIndex& page_index() const;
+  // The /Count of the catalog's /Pages as stored; 0 when it is missing, not a direct integer or
+  // negative. The page index may hold more or fewer pages.
+  std::uint64_t get_page_count() const;
+  std::uint64_t page_count() const { return get_page_count(); }
+  Result<std::vector<Rect>> page_mediaboxes() const;
+  PageIterator create_pages() const;
+  void cache_page(std::size_t index, std::shared_ptr<const PDFPage> page) const;
+  // Null on a miss.
+  std::shared_ptr<const PDFPage> get_cached_page(std::size_t index) const;
+  // From the cache, or built and then cached; a page is never built under the cache's lock.
+  Result<std::shared_ptr<const PDFPage>> get_page_cached(std::size_t index) const;
+  // One label per page position, up to the declared page count; NoPageLabels without labels.
+  Result<PageLabels> get_page_labels() const;
 
   // ---- Caches of the page and font code.
   Guarded<PageCache>& page_cache() const { return page_cache_; }

@@ -36,6 +36,11 @@ TEST(RepairBytes, ReordersInvertedBoxesInPlace) {
       {"/MediaBox [. 0 0 1]", "/MediaBox [. 0 0 1]"},
       // NUL is no separator here, so the box has three tokens and stays.
       {"/MediaBox [9\0 0 0 1]"s, "/MediaBox [9\0 0 0 1]"s},
+      // Form feed and tab separate both the key from the bracket and the numbers; vertical tab
+      // does neither.
+      {"/CropBox\f\t[4\f3\t2\r1]", "/CropBox\f\t[2\f1\t4\r3]"},
+      {"/MediaBox [2\v1 0 0]", "/MediaBox [2\v1 0 0]"},
+      {"/MediaBox\v[2 2 1 1]", "/MediaBox\v[2 2 1 1]"},
       // The key also matches inside a longer name; the bracket after it decides.
       {"/MediaBoxes [3 3 1 1]", "/MediaBoxes [3 3 1 1]"},
       {"", ""},
