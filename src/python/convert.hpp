@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -18,8 +19,8 @@ namespace veltrin::python {
 
 namespace py = pybind11;
 
-// Looks an object up by number for reference resolution; nullopt when it cannot be had.
-using ObjectLookup = std::function<std::optional<PDFObject>(std::uint32_t objid)>;
+// Looks an object up by number for reference resolution; null when it cannot be had.
+using ObjectLookup = std::function<std::shared_ptr<const PDFObject>(std::uint32_t objid)>;
 
 struct ConvertOptions {
   bool name_as_psliteral = false;  // names as outside PSLiteral objects, else str

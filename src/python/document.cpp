@@ -8,6 +8,9 @@
 #include <unordered_map>
 
 #include "core/document/catalog.hpp"
+#include "core/document/labels.hpp"
+#include "core/document/page.hpp"
+#include "core/document/page_iterator.hpp"
 #include "python/args.hpp"
 #include "python/convert.hpp"
 #include "python/gc.hpp"
@@ -47,9 +50,9 @@ py::dict convert_dict(const PDFDict& dict, const ConvertOptions& options) {
 }  // namespace
 
 ObjectLookup document_lookup(const PDFDocument::Ptr& doc) {
-  return [doc](std::uint32_t objid) -> std::optional<PDFObject> {
-    auto obj = doc->getobj(objid);
-    if (!obj) return std::nullopt;
+  return [doc](std::uint32_t objid) -> std::shared_ptr<const PDFObject> {
+    auto obj = doc->getobj_shared(objid);
+    if (!obj) return nullptr;
     return std::move(*obj);
   };
 }
@@ -178,7 +181,63 @@ void register_document_class(py::module_& m) {
             const auto& self = self_obj.cast<const PyPDFDocument&>();
             return convert_dict(self.inner->catalog(), document_options(self_obj, false));
           },
-          "Get document catalog dictionary.");
+          "Get document catalog dictionary.")
+      .def(
+          "get_pages",
+          [](py::object self_obj) {
+            const auto& self = self_obj.cast<const PyPDFDocument&>();
+            py::list out;
+            PageIterator pages = self.inner->create_pages();
+            for (std::size_t index = 0;; ++index) {
+              auto page = pages.next();
+              if (!page) break;
+              if (!*page) {
+                throw py::value_error("Failed to get page " + std::to_string(index) + ": " +
+                                      page->error().message());
+              }
+              out.append(py::cast(PyPDFPage::from_core(
+                  std::make_shared<const PDFPage>(std::move(**page)), self.inner, self_obj)));
+            }
+            return out;
+          },
+          "get_pages(self)\n--\n\nGet an iterator over pages in the document.\n\n"
+          "Returns:\n    List of PDFPage objects")
+      .def(
+          "get_page",
+          [](py::object self_obj, py::handle index_arg) {
+            const std::uint64_t index = arg_u64(index_arg, "index");
+            const auto& self = self_obj.cast<const PyPDFDocument&>();
+            auto page = self.inner->get_page_cached(static_cast<std::size_t>(index));
+            if (!page) {
+              throw py::value_error("Failed to get page " + std::to_string(index) + ": " +
+                                    page.error().message());
+            }
+            return PyPDFPage::from_core(std::move(*page), self.inner, self_obj);
+          },
+          "get_page(self, index)\n--\n\nGet a single page by index.", py::arg("index"))
+      .def(
+          "page_count", [](const PyPDFDocument& self) { return self.inner->page_count(); },
+          "page_count(self)\n--\n\nGet the total number of pages in the document.")
+      .def(
+          "page_mediaboxes",
+          [](const PyPDFDocument& self) {
+            auto boxes = self.inner->page_mediaboxes();
+            if (!boxes) raise_value_error("Failed to get mediaboxes: ", boxes.error());
+            py::list out;
+            for (const Rect& b : *boxes) out.append(py::make_tuple(b.x0, b.y0, b.x1, b.y1));
+            return out;
+          },
+          "page_mediaboxes(self)\n--\n\nGet mediaboxes for all pages in the document.")
+      .def(
+          "get_page_labels",
+          [](const PyPDFDocument& self) {
+            auto labels = self.inner->get_page_labels();
+            if (!labels) raise_value_error("Failed to get page labels: ", labels.error());
+            py::list out;
+            while (auto label = labels->next()) out.append(py::str(*label));
+            return out;
+          },
+          "get_page_labels(self)\n--\n\nGet page labels for the document (as a list).");
 }
 
 void register_document_group(py::module_& m) {

@@ -2,8 +2,14 @@
 
 #include <optional>
 
+#include "core/document/page.hpp"
+#include "core/document/page_iterator.hpp"
 #include "core/interp/resource_manager.hpp"
+#include "core/utils/numfmt.hpp"
 #include "python/args.hpp"
+#include "python/convert.hpp"
+#include "python/document.hpp"
+#include "python/gc.hpp"
 
 namespace veltrin::python {
 
@@ -62,6 +68,142 @@ void register_resource_manager_class(py::module_& m) {
           py::arg("spec"));
 }
 
-void register_page_class(py::module_& m) { (void)m; }
+PyPDFPage PyPDFPage::from_core(std::shared_ptr<const PDFPage> core, PDFDocument::Ptr doc,
+                               py::object py_doc) {
+  PyPDFPage page;
+  page.pageid = core->pageid;
+  page.mediabox = core->mediabox;
+  page.cropbox = core->cropbox;
+  page.bleedbox = core->bleedbox;
+  page.trimbox = core->trimbox;
+  page.artbox = core->artbox;
+  page.rotate = core->rotate;
+  page.label = core->label;
+  page.core = std::move(core);
+  page.doc = std::move(doc);
+  page.py_doc = std::move(py_doc);
+  return page;
+}
+
+std::vector<Bytes> PyPDFPage::core_contents() const { return PDFPage::get_contents(*core, *doc); }
+
+namespace {
+
+py::object box_to_py(const std::optional<Rect>& box) {
+  if (!box) return py::none();
+  return py::make_tuple(box->x0, box->y0, box->x1, box->y1);
+}
+
+ConvertOptions page_options(const PyPDFPage& page, bool resolve_refs, bool hand_on_document) {
+  ConvertOptions options;
+  options.name_as_psliteral = false;
+  options.resolve_refs = resolve_refs;
+  if (hand_on_document) options.py_doc = page.py_doc;
+  if (resolve_refs) options.lookup = document_lookup(page.doc);
+  return options;
+}
+
+// Built once and kept; a failed build gives a fresh empty dict that is not kept, so the next
+// access tries again.
+py::object cached_dict(py::object& slot, const PDFDict& source, const ConvertOptions& options) {
+  if (slot) return slot;
+  py::dict out;
+  try {
+    for (const auto& [key, value] : source) out[py::str(key)] = pdf_object_to_py(value, options);
+  } catch (py::error_already_set&) {
+    return py::dict();
+  }
+  slot = out;
+  return out;
+}
+
+py::object annots_list(PyPDFPage& page) {
+  if (page.annots_list) return page.annots_list;
+  py::list out;
+  if (page.core->annots) {
+    PDFObject value = *page.core->annots;
+    if (const PDFObjRef* ref = value.ref_if()) {
+      if (auto resolved = page.doc->getobj(ref->objid)) value = std::move(*resolved);
+    }
+    if (const PDFArray* items = value.array_if()) {
+      const ConvertOptions options = page_options(page, true, false);
+      try {
+        for (const PDFObject& item : *items) {
+          py::object converted = pdf_object_to_py(item, options);
+          if (!converted.is_none()) out.append(std::move(converted));
+        }
+      } catch (py::error_already_set&) {
+        return py::list();
+      }
+    }
+  }
+  page.annots_list = out;
+  return out;
+}
+
+}  // namespace
+
+void register_page_class(py::module_& m) {
+  auto refs = [](PyPDFPage& self, auto&& fn) {
+    fn(self.annots_list);
+    fn(self.attrs_dict);
+    fn(self.resources_dict);
+    fn(self.py_doc);
+  };
+  py::class_<PyPDFPage>(m, "PDFPage", gc_support<PyPDFPage>(refs),
+                        "PDF Page - represents a single page in a PDF document.")
+      .def_property_readonly(
+          "pageid", [](const PyPDFPage& p) { return p.pageid; }, "Page object ID")
+      .def_property_readonly(
+          "mediabox", [](const PyPDFPage& p) { return box_to_py(p.mediabox); },
+          "Media box (physical page size) as (x0, y0, x1, y1)")
+      .def_property_readonly(
+          "cropbox", [](const PyPDFPage& p) { return box_to_py(p.cropbox); },
+          "Crop box (if different from mediabox)")
+      .def_property_readonly(
+          "bleedbox", [](const PyPDFPage& p) { return box_to_py(p.bleedbox); },
+          "Bleed box (printing bleed area)")
+      .def_property_readonly(
+          "trimbox", [](const PyPDFPage& p) { return box_to_py(p.trimbox); },
+          "Trim box (finished page size)")
+      .def_property_readonly(
+          "artbox", [](const PyPDFPage& p) { return box_to_py(p.artbox); },
+          "Art box (meaningful content area)")
+      .def_property_readonly(
+          "rotate", [](const PyPDFPage& p) { return p.rotate; }, "Page rotation in degrees")
+      .def_property_readonly(
+          "label",
+          [](const PyPDFPage& p) -> py::object {
+            if (!p.label) return py::none();
+            return py::str(*p.label);
+          },
+          "Page label (logical page number)")
+      .def_property_readonly(
+          "attrs",
+          [](PyPDFPage& p) {
+            return cached_dict(p.attrs_dict, p.core->attrs, page_options(p, true, true));
+          },
+          "Get page attributes dict (resolved)")
+      .def_property_readonly("annots", &annots_list, "Get page annotations as list of dicts")
+      .def_property_readonly(
+          "resources",
+          [](PyPDFPage& p) {
+            return cached_dict(p.resources_dict, p.core->resources, page_options(p, false, true));
+          },
+          "Get page resources dict (resolved)")
+      .def("__repr__", [](const PyPDFPage& p) {
+        std::string out = "PDFPage(pageid=" + std::to_string(p.pageid) + ", mediabox=";
+        if (p.mediabox) {
+          const double box[4] = {p.mediabox->x0, p.mediabox->y0, p.mediabox->x1, p.mediabox->y1};
+          out += "Some(";
+          append_tuple_debug(out, box);
+          out += ")";
+        } else {
+          out += "None";
+        }
+        out += ", rotate=" + std::to_string(p.rotate) + ")";
+        return out;
+      });
+}
 
 }  // namespace veltrin::python

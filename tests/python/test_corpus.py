@@ -15,6 +15,13 @@ FILES = sorted(CORPUS.glob("*.pdf")) if CORPUS.is_dir() else []
 def test_corpus_file_reads(path):
     doc = _veltrin.PDFDocument.from_path(str(path), password=PASSWORDS.get(path.name, ""))
     assert isinstance(doc.catalog, dict)
+    assert doc.page_count() >= 0
+    for page in doc.get_pages():
+        assert page.mediabox is None or len(page.mediabox) == 4
+        assert isinstance(page.attrs, dict)
+        assert isinstance(page.resources, dict)
+        assert isinstance(page.annots, list)
+        repr(page)
     assert isinstance(doc.info, list)
     for trailer in doc.xrefs:
         assert isinstance(trailer, dict)
