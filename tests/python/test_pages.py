@@ -88,3 +88,5 @@ def test_missing_labels_and_mediabox():
         broken.get_page(0)
     with pytest.raises(ValueError, match="^Failed to get page 0: PDF syntax error: MediaBox missing$"):
         broken.get_pages()
+    with pytest.raises(ValueError, match="^Failed to get mediaboxes: PDF syntax error: Page 0 missing mediabox$"):
+        broken.page_mediaboxes()
