@@ -21,6 +21,21 @@ std::optional<Bytes> open_with(const standard_key::KeyInputs& in, std::string_vi
 
 Bytes first_id(std::span<const Bytes> doc_id) { return doc_id.empty() ? Bytes() : doc_id[0]; }
 
+// /O, /U and /P, in the order their absence is reported.
+Result<void> read_owner_user_permissions(const PDFDict& encrypt, Bytes& o, Bytes& u,
+                                         std::uint32_t& p) {
+  auto owner = get_bytes(encrypt, "O");
+  if (!owner) return fail(std::move(owner.error()));
+  auto user = get_bytes(encrypt, "U");
+  if (!user) return fail(std::move(user.error()));
+  auto permissions = get_uint32(encrypt, "P");
+  if (!permissions) return fail(std::move(permissions.error()));
+  o = std::move(*owner);
+  u = std::move(*user);
+  p = *permissions;
+  return {};
+}
+
 }  // namespace
 
 Result<PDFStandardSecurityHandlerV2> PDFStandardSecurityHandlerV2::create(
@@ -30,15 +45,9 @@ Result<PDFStandardSecurityHandlerV2> PDFStandardSecurityHandlerV2::create(
   if (!r) return fail(std::move(r.error()));
   h.r_ = *r;
   h.length_ = std::min<std::int64_t>(get_int_default(encrypt, "Length", 40), 128);
-  auto o = get_bytes(encrypt, "O");
-  if (!o) return fail(std::move(o.error()));
-  h.o_ = std::move(*o);
-  auto u = get_bytes(encrypt, "U");
-  if (!u) return fail(std::move(u.error()));
-  h.u_ = std::move(*u);
-  auto p = get_uint32(encrypt, "P");
-  if (!p) return fail(std::move(p.error()));
-  h.p_ = *p;
+  if (auto read = read_owner_user_permissions(encrypt, h.o_, h.u_, h.p_); !read) {
+    return fail(std::move(read.error()));
+  }
 
   if (h.r_ != 2 && h.r_ != 3) {
     return fail(PdfError::encryption("Unsupported revision: R=" + std::to_string(h.r_)));
@@ -77,15 +86,9 @@ Result<PDFStandardSecurityHandlerV4> PDFStandardSecurityHandlerV4::create(
     return fail(PdfError::encryption("V4 handler requires R=4, got R=" + std::to_string(*r)));
   }
   h.r_ = *r;
-  auto o = get_bytes(encrypt, "O");
-  if (!o) return fail(std::move(o.error()));
-  h.o_ = std::move(*o);
-  auto u = get_bytes(encrypt, "U");
-  if (!u) return fail(std::move(u.error()));
-  h.u_ = std::move(*u);
-  auto p = get_uint32(encrypt, "P");
-  if (!p) return fail(std::move(p.error()));
-  h.p_ = *p;
+  if (auto read = read_owner_user_permissions(encrypt, h.o_, h.u_, h.p_); !read) {
+    return fail(std::move(read.error()));
+  }
   auto filters = read_crypt_filters(encrypt);
   if (!filters) return fail(std::move(filters.error()));
   h.strf_ = filters->strf;
