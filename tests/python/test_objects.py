@@ -111,3 +111,13 @@ def test_decode_text_and_constants():
     assert _veltrin.KEYWORD_DICT_BEGIN is _veltrin.KWD("<<")
     assert _veltrin.KEYWORD_PROC_END is _veltrin.KWD(b"}")
     assert _veltrin.KWD("[") is _veltrin.PSBaseParser(b"[").nexttoken()[1] is _veltrin.KEYWORD_ARRAY_BEGIN
+
+
+def test_number_tree_raises_attribute_lookup_errors_other_than_attribute_error():
+    class Broken:
+        @property
+        def objid(self):
+            raise RuntimeError("broken objid")
+
+    with pytest.raises(RuntimeError, match="broken objid"):
+        _veltrin.NumberTree(Broken()).values
