@@ -127,9 +127,10 @@ void register_document_class(py::module_& m) {
             if (auto it = self.resolved_cache.find(objid); it != self.resolved_cache.end()) {
               return it->second;
             }
-            auto obj = self.inner->getobj(objid);
+            // The shared object converts the same as a private copy, without the copy.
+            auto obj = self.inner->getobj_shared(objid);
             if (!obj) raise_value_error("Failed to resolve object: ", obj.error());
-            py::object converted = pdf_object_to_py(*obj, document_options(self_obj, false));
+            py::object converted = pdf_object_to_py(**obj, document_options(self_obj, false));
             self.resolved_cache.insert_or_assign(objid, converted);
             return converted;
           },
