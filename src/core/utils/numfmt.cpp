@@ -46,6 +46,41 @@ void append_compact_exponent(std::string& out, std::string_view sci) {
   out.append(sci.substr(i));
 }
 
+// The shortest round-trip digits laid out without an exponent: "1.5e-07" -> "0.00000015",
+// "1e+23" -> "100000000000000000000000". Fixed-format to_chars is not used for this: above 2^53 it
+// prints the exact integer value of the double (99999999999999991611392 for 1e23), which has more
+// significant digits than needed to read back.
+void append_positional(std::string& out, double value) {
+  char buffer[kBufferSize];
+  std::string_view sci = to_text(buffer, value, std::chars_format::scientific);
+  if (!sci.empty() && sci.front() == '-') {
+    out += '-';
+    sci.remove_prefix(1);
+  }
+  const auto e = sci.find('e');
+  const std::string_view mantissa = sci.substr(0, e);
+  std::string_view exponent_text = sci.substr(e + 1);
+  if (!exponent_text.empty() && exponent_text.front() == '+') exponent_text.remove_prefix(1);
+  int exponent = 0;
+  std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(), exponent);
+  std::string digits(mantissa.substr(0, 1));
+  if (mantissa.size() > 2) digits.append(mantissa.substr(2));  // skip the point
+  // Digits standing before the point.
+  const long before = static_cast<long>(exponent) + 1;
+  if (before <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-before), '0');
+    out += digits;
+  } else if (static_cast<std::size_t>(before) >= digits.size()) {
+    out += digits;
+    out.append(static_cast<std::size_t>(before) - digits.size(), '0');
+  } else {
+    out.append(digits, 0, static_cast<std::size_t>(before));
+    out += '.';
+    out.append(digits, static_cast<std::size_t>(before));
+  }
+}
+
 }  // namespace
 
 void append_fixed3(std::string& out, double value) {
@@ -56,8 +91,7 @@ void append_fixed3(std::string& out, double value) {
 
 void append_float_display(std::string& out, double value) {
   if (append_special(out, value)) return;
-  char buffer[kBufferSize];
-  out.append(to_text(buffer, value, std::chars_format::fixed));
+  append_positional(out, value);
 }
 
 void append_float_debug(std::string& out, double value) {
@@ -68,9 +102,9 @@ void append_float_debug(std::string& out, double value) {
     append_compact_exponent(out, to_text(buffer, value, std::chars_format::scientific));
     return;
   }
-  const std::string_view digits = to_text(buffer, value, std::chars_format::fixed);
-  out.append(digits);
-  if (digits.find('.') == std::string_view::npos) out += ".0";
+  const std::size_t start = out.size();
+  append_positional(out, value);
+  if (out.find('.', start) == std::string::npos) out += ".0";
 }
 
 void append_tuple_debug(std::string& out, std::span<const double> values) {

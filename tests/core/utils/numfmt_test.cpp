@@ -39,6 +39,12 @@ TEST(NumberForms, EachValueInEachForm) {
       {9.999999999999999e-5, "0.000", "0.00009999999999999999", "9.999999999999999e-5"},
       {-1e-5, "-0.000", "-0.00001", "-1e-5"},
       {123456.789, "123456.789", "123456.789", "123456.789"},
+      // Above 2^53 the shortest digits are padded with zeros, not replaced by the exact
+      // integer value of the double (99999999999999991611392 for 1e23).
+      {1e23, "99999999999999991611392.000", "100000000000000000000000", "1e23"},
+      {-1.2345678901234568e20, "-123456789012345683968.000", "-123456789012345680000",
+       "-1.2345678901234568e20"},
+      {9007199254740996.0, "9007199254740996.000", "9007199254740996", "9007199254740996.0"},
       {5e-324, "0.000", nullptr, "5e-324"},
       {1.7976931348623157e308, nullptr, nullptr, "1.7976931348623157e308"},
       {kNaN, "NaN", "NaN", "NaN"},
@@ -62,6 +68,7 @@ TEST(NumberForms, LongFormsHaveNoExponent) {
   EXPECT_EQ(big.size(), 309u + 4u);
   EXPECT_EQ(big.substr(0, 17), "17976931348623157");
   EXPECT_EQ(big.substr(big.size() - 4), ".000");
+  EXPECT_EQ(format_float_display(1e300), "1" + std::string(300, '0'));
   const std::string tiny = format_float_display(-5e-324);
   EXPECT_EQ(tiny.substr(0, 4), "-0.0");
   EXPECT_EQ(tiny.size(), 327u);
