@@ -84,9 +84,14 @@ struct PendingNode {
 // Appends the node's /Nums pairs and schedules its /Kids, first kid on top.
 Result<void> read_node(const PDFDocument& doc, const PDFDict& node, const SharedObject& owner,
                        std::size_t level, std::unordered_set<std::uint32_t>& seen,
-                       std::vector<LabelRange>& out, std::vector<PendingNode>& stack) {
+                       const std::shared_ptr<const PDFDict>& empty, std::vector<LabelRange>& out,
+                       std::vector<PendingNode>& stack) {
   if (level > limits::kMaxTreeDepth) return fail(malformed_tree("is too deep"));
   if (const PDFObject* nums_entry = dict_get(node, "Nums")) {
+    // A /Nums array shared by several nodes would add its ranges once per node.
+    if (const PDFObjRef* ref = nums_entry->ref_if(); ref && !seen.insert(ref->objid).second) {
+      return fail(malformed_tree("meets a node twice"));
+    }
     auto nums = doc.resolve_internal_shared(*nums_entry);
     if (!nums) return fail(std::move(nums.error()));
     const PDFArray* array = (*nums)->array_if();
@@ -94,10 +99,16 @@ Result<void> read_node(const PDFDocument& doc, const PDFDict& node, const Shared
     for (std::size_t i = 0; i + 1 < array->size(); i += 2) {
       const std::int64_t* key = (*array)[i].int_if();
       if (key == nullptr) return fail(PdfError::type_error("int", (*array)[i].type_name()));
-      auto value = doc.resolve_internal_shared((*array)[i + 1]);
+      const PDFObject& entry = (*array)[i + 1];
+      if (const PDFDict* direct = entry.dict_if()) {
+        out.emplace_back(*key, std::make_shared<const PDFDict>(*direct));
+        continue;
+      }
+      auto value = doc.resolve_internal_shared(entry);
       if (!value) return fail(std::move(value.error()));
+      // A dictionary reached by reference is shared with the object that holds it.
       const PDFDict* dict = (*value)->dict_if();
-      out.emplace_back(*key, dict ? *dict : PDFDict{});
+      out.emplace_back(*key, dict ? std::shared_ptr<const PDFDict>(*value, dict) : empty);
     }
   }
   const PDFObject* kids_entry = dict_get(node, "Kids");
@@ -130,7 +141,10 @@ Result<std::vector<LabelRange>> PageLabels::parse_number_tree(const PDFDocument&
   std::vector<LabelRange> out;
   std::vector<PendingNode> stack;
   std::unordered_set<std::uint32_t> seen;
-  if (auto r = read_node(doc, node, nullptr, 1, seen, out, stack); !r) return fail(r.error());
+  const auto empty = std::make_shared<const PDFDict>();
+  if (auto r = read_node(doc, node, nullptr, 1, seen, empty, out, stack); !r) {
+    return fail(r.error());
+  }
   while (!stack.empty()) {
     PendingNode pending = std::move(stack.back());
     stack.pop_back();
@@ -147,7 +161,7 @@ Result<std::vector<LabelRange>> PageLabels::parse_number_tree(const PDFDocument&
       dict = pending.element->dict_if();
       if (dict == nullptr) return fail(PdfError::type_error("dict", pending.element->type_name()));
     }
-    if (auto r = read_node(doc, *dict, owner, pending.level, seen, out, stack); !r) {
+    if (auto r = read_node(doc, *dict, owner, pending.level, seen, empty, out, stack); !r) {
       return fail(r.error());
     }
   }
@@ -172,7 +186,9 @@ Result<PageLabels> PageLabels::create(const PDFDocument& doc, const PDFObject& l
     ranges.push_back(std::move(range));
   }
   if (ranges.empty()) return fail(PdfError::no_page_labels());
-  if (ranges.front().first != 0) ranges.insert(ranges.begin(), LabelRange(0, PDFDict{}));
+  if (ranges.front().first != 0) {
+    ranges.insert(ranges.begin(), LabelRange(0, std::make_shared<const PDFDict>()));
+  }
   PageLabels out(doc, std::move(ranges), page_count);
   out.init_range(0);
   return out;
@@ -180,7 +196,8 @@ Result<PageLabels> PageLabels::create(const PDFDocument& doc, const PDFObject& l
 
 void PageLabels::init_range(std::size_t idx) {
   if (idx >= ranges_.size()) return;
-  const auto& [key, dict] = ranges_[idx];
+  const std::int64_t key = ranges_[idx].first;
+  const PDFDict& dict = *ranges_[idx].second;
   range_idx_ = idx;
   current_page_ = key;
 
@@ -190,8 +207,13 @@ void PageLabels::init_range(std::size_t idx) {
   prefix_.clear();
   if (const PDFObject* p = dict_get(dict, "P"); p && p->string_if()) {
     const Bytes& bytes = *p->string_if();
-    if (is_valid_utf8(bytes)) {
-      prefix_.assign(bytes.begin(), bytes.end());
+    auto [checked, first_time] = utf8_prefix_.try_emplace(&bytes, false);
+    if (first_time) checked->second = is_valid_utf8(bytes);
+    if (checked->second) {
+      // No character takes more than four bytes, so the label's share of a long prefix lies in
+      // its first bytes.
+      const std::size_t take = std::min(bytes.size(), 4 * limits::kMaxLabelLength);
+      prefix_.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(take));
       truncate_chars(prefix_, limits::kMaxLabelLength);
     }
   }

@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -17,7 +19,9 @@
 namespace veltrin {
 
 // The first page position of a range and its dictionary (/S style, /P prefix, /St first value).
-using LabelRange = std::pair<std::int64_t, PDFDict>;
+// The dictionary is shared: many entries may name one dictionary object, and a copy for each
+// would grow with the square of the file's size.
+using LabelRange = std::pair<std::int64_t, std::shared_ptr<const PDFDict>>;
 
 // An iterator of label texts, consumed once from the first page on. Borrows the document.
 class PageLabels {
@@ -53,6 +57,9 @@ class PageLabels {
   std::optional<std::string> style_;
   std::string prefix_;
   std::uint64_t page_count_;
+  // Whether each /P string met so far is valid UTF-8: ranges sharing one long prefix check it
+  // once, not once per range.
+  std::unordered_map<const Bytes*, bool> utf8_prefix_;
 };
 
 // Lower-case roman numeral: 0 gives the empty text, and past 3999 one "m" is written per

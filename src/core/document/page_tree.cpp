@@ -78,15 +78,76 @@ std::optional<PageTreeWalk> PageTreeWalk::start(const PDFDocument& doc) {
   const PDFObject* pages = dict_get(doc.catalog(), "Pages");
   if (pages == nullptr || pages->ref_if() == nullptr) return std::nullopt;
   PageTreeWalk walk;
-  walk.stack_.emplace_back(pages->ref_if()->objid,
-                           InheritedNode::from_dict(nullptr, doc.catalog()));
+  walk.root_.emplace(pages->ref_if()->objid, InheritedNode::from_dict(nullptr, doc.catalog()));
   return walk;
 }
 
+void PageTreeWalk::push_kids(const PDFDocument& doc, const PDFDict& dict,
+                             InheritedNode::Ptr child) {
+  const PDFObject* kids = dict_get(dict, "Kids");
+  if (kids == nullptr) return;
+  // A direct array is read in place; only a reference needs resolving.
+  Frame frame{nullptr, kids->array_if(), 0, std::move(child), ++serial_};
+  const PDFObjRef* ref = kids->ref_if();
+  if (ref != nullptr) {
+    auto target = doc.resolve_internal_shared(*kids);
+    if (!target) return;
+    frame.owner = std::move(*target);
+    frame.kids = frame.owner->array_if();
+  }
+  if (frame.kids == nullptr || frame.kids->empty()) return;
+  if (ref != nullptr) {
+    // Many Pages nodes naming one /Kids array would otherwise each list all of it again: time
+    // and memory growing with the square of the file. Kids the earlier frame already gave out
+    // are visited, and its remaining ones come out of the new frame first (which makes them
+    // visited), so the new frame continues from the earlier one's position and the earlier one
+    // has nothing left. Once that frame is gone, every kid of the array has been visited.
+    auto [slot, inserted] = shared_kids_.try_emplace(ref->objid, FrameSlot{0, 0});
+    if (!inserted) {
+      const FrameSlot old = slot->second;
+      if (old.index >= stack_.size() || stack_[old.index].serial != old.serial) return;
+      Frame& earlier = stack_[old.index];
+      frame.next = earlier.next;
+      earlier.next = earlier.kids->size();
+    }
+    slot->second = FrameSlot{stack_.size(), frame.serial};
+  }
+  stack_.push_back(std::move(frame));
+}
+
 std::optional<PageTreeWalk::Found> PageTreeWalk::next(const PDFDocument& doc) {
-  while (!stack_.empty()) {
-    auto [objid, node] = std::move(stack_.back());
-    stack_.pop_back();
+  while (true) {
+    std::uint32_t objid = 0;
+    InheritedNode::Ptr node;
+    if (root_) {
+      objid = root_->first;
+      node = std::move(root_->second);
+      root_.reset();
+    } else {
+      if (stack_.empty()) return std::nullopt;
+      Frame& top = stack_.back();
+      if (top.next >= top.kids->size()) {
+        stack_.pop_back();
+        continue;
+      }
+      const PDFObject& kid = (*top.kids)[top.next++];
+      bool usable = true;
+      if (const PDFObjRef* ref = kid.ref_if()) {
+        objid = ref->objid;
+      } else if (const std::int64_t* number = kid.int_if()) {
+        objid = static_cast<std::uint32_t>(*number);
+      } else {
+        usable = false;  // any other kind of element is skipped
+      }
+      // The last kid takes the frame's node, so a long chain of single kids keeps the stack short.
+      if (top.next >= top.kids->size()) {
+        node = std::move(top.node);
+        stack_.pop_back();
+      } else {
+        node = top.node;
+      }
+      if (!usable) continue;
+    }
     if (!visited_.insert(objid).second) continue;
     auto object = doc.getobj_shared(objid);
     if (!object) continue;
@@ -98,30 +159,8 @@ std::optional<PageTreeWalk::Found> PageTreeWalk::next(const PDFDocument& doc) {
     if (name == nullptr) continue;
     if (*name == "Page") return Found{objid, std::move(*object), std::move(node)};
     if (*name != "Pages") continue;
-
-    InheritedNode::Ptr child = InheritedNode::from_dict(std::move(node), *dict);
-    const PDFObject* kids = dict_get(*dict, "Kids");
-    if (kids == nullptr) continue;
-    // A direct array is read in place; only a reference needs resolving.
-    const PDFArray* array = kids->array_if();
-    SharedObject resolved;
-    if (kids->ref_if() != nullptr) {
-      auto target = doc.resolve_internal_shared(*kids);
-      if (!target) continue;
-      resolved = std::move(*target);
-      array = resolved->array_if();
-    }
-    if (array == nullptr) continue;
-    // Pushed last to first so that the first kid is popped next.
-    for (auto it = array->rbegin(); it != array->rend(); ++it) {
-      if (const PDFObjRef* ref = it->ref_if()) {
-        stack_.emplace_back(ref->objid, child);
-      } else if (const std::int64_t* number = it->int_if()) {
-        stack_.emplace_back(static_cast<std::uint32_t>(*number), child);
-      }
-    }
+    push_kids(doc, *dict, InheritedNode::from_dict(std::move(node), *dict));
   }
-  return std::nullopt;
 }
 
 SharedObject fallback_page(const PDFDocument& doc, std::uint32_t objid) {

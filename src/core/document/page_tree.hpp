@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -79,7 +80,29 @@ class PageTreeWalk {
   std::optional<Found> next(const PDFDocument& doc);
 
  private:
-  std::vector<std::pair<std::uint32_t, InheritedNode::Ptr>> stack_;
+  // The kids of one Pages node still to visit, in /Kids order. Holding the array with a cursor
+  // instead of one stack entry per kid gives the same order: a Pages kid's frame goes on top,
+  // so its subtree comes before its later siblings.
+  struct Frame {
+    SharedObject owner;  // keeps `kids` alive; null for the root entry
+    const PDFArray* kids = nullptr;
+    std::size_t next = 0;
+    InheritedNode::Ptr node;
+    std::uint64_t serial = 0;
+  };
+  // Where the frame of a /Kids array given by reference sits, so that a second Pages node
+  // naming the same array takes it over rather than rereading it from the start.
+  struct FrameSlot {
+    std::size_t index;
+    std::uint64_t serial;
+  };
+
+  void push_kids(const PDFDocument& doc, const PDFDict& dict, InheritedNode::Ptr child);
+
+  std::optional<std::pair<std::uint32_t, InheritedNode::Ptr>> root_;
+  std::vector<Frame> stack_;
+  std::unordered_map<std::uint32_t, FrameSlot> shared_kids_;
+  std::uint64_t serial_ = 0;
   std::unordered_set<std::uint32_t> visited_;
 };
 

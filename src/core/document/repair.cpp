@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -39,28 +40,44 @@ std::optional<double> read_number(ByteView token) {
   }
   if (equals_ignore_case(body, "nan")) return std::numeric_limits<double>::quiet_NaN();
 
+  // The decimal magnitude (the power of ten of the first significant digit, plus one) decides
+  // whether a number out of range is too large or too small: the exponent's sign alone does not
+  // (1000...0e-1 with 400 zeros is huge, 0.000...1e5 with 400 zeros is tiny).
+  constexpr std::int64_t kExponentCap = 1'000'000'000;
+  std::int64_t magnitude = 0;
+  bool significant = false;
   std::size_t i = 0;
   std::size_t int_digits = 0, frac_digits = 0;
-  while (i < body.size() && is_digit(body[i])) ++i, ++int_digits;
+  for (; i < body.size() && is_digit(body[i]); ++i, ++int_digits) {
+    significant = significant || body[i] != '0';
+    if (significant && magnitude < kExponentCap) ++magnitude;
+  }
   if (i < body.size() && body[i] == '.') {
     ++i;
-    while (i < body.size() && is_digit(body[i])) ++i, ++frac_digits;
+    for (; i < body.size() && is_digit(body[i]); ++i, ++frac_digits) {
+      if (!significant && body[i] == '0' && magnitude > -kExponentCap) --magnitude;
+      significant = significant || body[i] != '0';
+    }
   }
   if (int_digits + frac_digits == 0) return std::nullopt;
-  bool negative_exponent = false;
   if (i < body.size() && (body[i] == 'e' || body[i] == 'E')) {
     ++i;
+    bool negative_exponent = false;
     if (i < body.size() && (body[i] == '+' || body[i] == '-')) negative_exponent = body[i++] == '-';
     std::size_t exp_digits = 0;
-    while (i < body.size() && is_digit(body[i])) ++i, ++exp_digits;
+    std::int64_t exponent = 0;
+    for (; i < body.size() && is_digit(body[i]); ++i, ++exp_digits) {
+      exponent = std::min(exponent * 10 + (body[i] - '0'), kExponentCap);
+    }
     if (exp_digits == 0) return std::nullopt;
+    magnitude += negative_exponent ? -exponent : exponent;
   }
   if (i != body.size()) return std::nullopt;
 
   double value = 0.0;
   auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
   if (ec == std::errc::result_out_of_range) {
-    value = negative_exponent ? 0.0 : std::numeric_limits<double>::infinity();
+    value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
   } else if (ec != std::errc() || end != body.data() + body.size()) {
     return std::nullopt;
   }

@@ -33,6 +33,13 @@ TEST(RepairBytes, ReordersInvertedBoxesInPlace) {
       {"/MediaBox [NaN 5 1 INF]", "/MediaBox [NaN 5 1 INF]"},
       {"/MediaBox [Infinity 0 1 1]", "/MediaBox [1 0 Infinity 1]"},
       {"/MediaBox [1e 0 0 1]", "/MediaBox [1e 0 0 1]"},
+      // Out of the double range: the number's size decides, not the exponent's sign.
+      {"/MediaBox [1" + std::string(400, '0') + "e-1 0 5 1]",
+       "/MediaBox [5 0 1" + std::string(400, '0') + "e-1 1]"},
+      {"/MediaBox [0." + std::string(400, '0') + "1e5 0 1 1]",
+       "/MediaBox [0." + std::string(400, '0') + "1e5 0 1 1]"},
+      {"/MediaBox [1e999999999999999999999 0 5 1]", "/MediaBox [5 0 1e999999999999999999999 1]"},
+      {"/MediaBox [5 0 1e-999999999999999999999 1]", "/MediaBox [1e-999999999999999999999 0 5 1]"},
       {"/MediaBox [. 0 0 1]", "/MediaBox [. 0 0 1]"},
       // NUL is no separator here, so the box has three tokens and stays.
       {"/MediaBox [9\0 0 0 1]"s, "/MediaBox [9\0 0 0 1]"s},

@@ -36,6 +36,27 @@ TEST(DeepPageTree, HundredThousandLevelsFinish) {
   }  // the document, its index and the chain of inherited levels are released here
 }
 
+TEST(DeepPageTree, OneKidsArrayNamedByEveryKidFinishes) {
+  // 50,000 Pages nodes, each naming the array that lists them all: read naively that is 2.5e9
+  // kids on the stack, tens of gigabytes from a 4 MB file.
+  constexpr std::uint32_t kNodes = 50'000;
+  testing::PdfWriter w;
+  w.object(1, "<< /Pages 2 0 R >>");
+  w.object(2, "<< /Type /Pages /Kids 3 0 R >>");
+  std::string kids = "[";
+  for (std::uint32_t i = 0; i < kNodes; ++i) kids += std::to_string(10 + i) + " 0 R ";
+  w.object(3, kids + "4 0 R]");
+  w.object(4, "<< /Type /Page /MediaBox [0 0 1 1] >>");
+  for (std::uint32_t i = 0; i < kNodes; ++i) {
+    w.object(10 + i, "<< /Type /Pages /Kids 3 0 R >>");
+  }
+  const std::string text = w.finish("/Root 1 0 R");
+  auto doc = PDFDocument::new_with_cache(as_bytes(text), "", 1024);
+  ASSERT_TRUE(doc.has_value());
+  EXPECT_EQ(testing::iterate(**doc), (std::vector<testing::Seen>{{4, "", std::nullopt}}));
+  EXPECT_EQ(testing::indexed_ids(**doc), std::vector<std::uint32_t>{4});
+}
+
 TEST(DeepPageTree, LongChainsOfLevelsLookUpAndReleaseIteratively) {
   PDFDict with_box = {{"MediaBox", PDFObject::integer(1)}};
   InheritedNode::Ptr node = InheritedNode::from_dict(nullptr, with_box);

@@ -119,6 +119,8 @@ TEST(PageLabels, MalformedTreesGiveNoLabels) {
        {{20, "<< /Nums [0 << /S /D >>] >>"}}},
       {"<< /Kids 20 0 R >>", "PDF syntax error: page label tree meets a node twice",
        {{20, "[<< /Kids 20 0 R >>]"}}},
+      {"<< /Kids [<< /Nums 20 0 R >> << /Nums 20 0 R >>] >>",
+       "PDF syntax error: page label tree meets a node twice", {{20, "[0 << /S /D >>]"}}},
       {"<< /Nums [-1 << /S /D >>] >>", "document has no page labels"},
   };
   for (const Case& c : cases) {
@@ -189,6 +191,25 @@ TEST(PageLabels, LabelsStopAtAThousandAndTwentyFourCharacters) {
     EXPECT_EQ(label.front(), c.first) << c.range;
     EXPECT_EQ(label.back(), c.last) << c.range;
   }
+}
+
+TEST(PageLabels, ManyRangesNamingOneLongDictionary) {
+  // 20,000 ranges share one dictionary whose prefix is 200,000 bytes long: a copy of the
+  // dictionary, or a check of the prefix, for each range would be 4 GB of work.
+  constexpr int kRanges = 20'000;
+  std::string nums = "<< /Nums [";
+  for (int i = 0; i < kRanges; ++i) nums += std::to_string(i) + " 20 0 R ";
+  nums += "] >>";
+  const std::string prefix(200'000, 'p');
+  auto doc = labelled(nums, std::to_string(kRanges), 1,
+                      {{20, "<< /S /D /P (" + prefix + ") >>"}});
+  ASSERT_TRUE(doc);
+  auto labels = all_labels(*doc);
+  ASSERT_TRUE(labels.has_value()) << labels.error().message();
+  ASSERT_EQ(labels->size(), std::size_t{kRanges});
+  const std::string cut(1024, 'p');
+  EXPECT_EQ(labels->front(), cut);
+  EXPECT_EQ(labels->back(), cut);
 }
 
 TEST(LabelFormats, RomanAndLetters) {

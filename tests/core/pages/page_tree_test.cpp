@@ -90,6 +90,72 @@ TEST(PageTree, WalkOrderAndOddKids) {
   }
 }
 
+TEST(PageTree, KidsArraysSharedByPagesNodes) {
+  // A /Kids array named by several Pages nodes: each naming lists its kids again under the new
+  // node, so a kid not yet visited inherits from the later, deeper node.
+  struct Case {
+    const char* what;
+    Objects objects;
+    std::vector<std::pair<std::uint32_t, std::int64_t>> pages;  // object number, rotation
+  };
+  const Case cases[] = {
+      {"a kid naming its own parent's array",
+       {{1, "<< /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids 3 0 R >>"},
+        {3, "[10 0 R 11 0 R 12 0 R]"},
+        {10, "<< /Type /Pages /Rotate 90 /Kids 3 0 R >>"},
+        {11, page()},
+        {12, page()}},
+       {{11, 90}, {12, 90}}},
+      {"a page before the kid that names the array again",
+       {{1, "<< /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids 3 0 R >>"},
+        {3, "[11 0 R 10 0 R 12 0 R]"},
+        {10, "<< /Type /Pages /Rotate 90 /Kids 3 0 R >>"},
+        {11, page()},
+        {12, page()}},
+       {{11, 0}, {12, 90}}},
+      {"named again two levels further down",
+       {{1, "<< /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [20 0 R 12 0 R] >>"},
+        {3, "[21 0 R 11 0 R]"},
+        {20, "<< /Type /Pages /Kids 3 0 R >>"},
+        {21, "<< /Type /Pages /Rotate 90 /Kids [22 0 R 13 0 R] >>"},
+        {22, "<< /Type /Pages /Rotate 180 /Kids 3 0 R >>"},
+        {11, page()},
+        {12, page()},
+        {13, page()}},
+       {{11, 180}, {13, 90}, {12, 0}}},
+      {"named again after it was read to its end",
+       {{1, "<< /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [10 0 R 13 0 R 12 0 R] >>"},
+        {3, "[11 0 R]"},
+        {10, "<< /Type /Pages /Kids 3 0 R >>"},
+        {13, "<< /Type /Pages /Rotate 180 /Kids 3 0 R >>"},
+        {11, page()},
+        {12, page()}},
+       {{11, 0}, {12, 0}}},
+  };
+  for (const Case& c : cases) {
+    auto doc = open_objects(c.objects);
+    ASSERT_TRUE(doc) << c.what;
+    std::vector<std::pair<std::uint32_t, std::int64_t>> walked;
+    PageIterator it = doc->create_pages();
+    while (auto built = it.next()) {
+      ASSERT_TRUE(built->has_value()) << c.what;
+      walked.emplace_back((*built)->pageid, (*built)->rotate);
+    }
+    EXPECT_EQ(walked, c.pages) << c.what;
+    std::vector<std::pair<std::uint32_t, std::int64_t>> indexed;
+    for (std::size_t i = 0; i < doc->page_index().len(); ++i) {
+      auto built = PDFPage::get_page_by_index(*doc, i);
+      ASSERT_TRUE(built.has_value()) << c.what;
+      indexed.emplace_back(built->pageid, built->rotate);
+    }
+    EXPECT_EQ(indexed, c.pages) << c.what;
+  }
+}
+
 TEST(PageTree, FallbackScanWhenTheWalkFindsNothing) {
   struct Case {
     const char* what;
