@@ -234,8 +234,15 @@ void register_document_class(py::module_& m) {
           [](const PyPDFDocument& self) {
             auto labels = self.inner->get_page_labels();
             if (!labels) raise_value_error("Failed to get page labels: ", labels.error());
+            // Labels run to the declared /Count; every page is an object of its own, so a count
+            // beyond the number of objects in the file is not believed when collecting them all.
+            std::uint64_t left = self.inner->get_objids().size();
             py::list out;
-            while (auto label = labels->next()) out.append(py::str(*label));
+            while (left-- > 0) {
+              auto label = labels->next();
+              if (!label) break;
+              out.append(py::str(*label));
+            }
             return out;
           },
           "get_page_labels(self)\n--\n\nGet page labels for the document (as a list).");

@@ -90,3 +90,13 @@ def test_missing_labels_and_mediabox():
         broken.get_pages()
     with pytest.raises(ValueError, match="^Failed to get mediaboxes: PDF syntax error: Page 0 missing mediabox$"):
         broken.page_mediaboxes()
+
+
+def test_labels_of_a_hostile_page_count_stay_bounded():
+    doc = _veltrin.PDFDocument(build_pdf({
+        1: "<< /Type /Catalog /Pages 2 0 R /PageLabels << /Nums [0 << /S /D >>] >> >>",
+        2: "<< /Type /Pages /Kids [3 0 R] /Count 1000000000000 >>",
+        3: "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 1 1] >>",
+    }))
+    assert doc.page_count() == 1000000000000
+    assert doc.get_page_labels() == ["1", "2", "3"]
