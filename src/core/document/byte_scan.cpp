@@ -173,28 +173,38 @@ std::string lossy_utf8(ByteView b) {
   std::size_t i = 0;
   while (i < b.size()) {
     const std::uint8_t c = b[i];
-    std::size_t len = 0;
-    std::uint32_t min = 0;
     if (c < 0x80) {
       out.push_back(char(c));
       ++i;
       continue;
     }
-    if (c >= 0xC2 && c <= 0xDF) len = 2, min = 0x80;
-    else if (c >= 0xE0 && c <= 0xEF) len = 3, min = 0x800;
-    else if (c >= 0xF0 && c <= 0xF4) len = 4, min = 0x10000;
-    std::uint32_t cp = len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
-    std::size_t j = 1;
-    for (; len && j < len && i + j < b.size() && (b[i + j] & 0xC0) == 0x80; ++j) {
-      cp = (cp << 6) | (b[i + j] & 0x3F);
+    // The sequence length and the range of the second byte, which is narrower after E0, ED, F0
+    // and F4 (no overlong forms, surrogates or code points above U+10FFFF).
+    std::size_t len = 0;
+    std::uint8_t lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
     }
-    if (len && j == len && cp >= min && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF)) {
+    // One replacement for each maximal prefix of a valid sequence, as lossy decoders do.
+    std::size_t j = 1;
+    if (len != 0 && i + 1 < b.size() && b[i + 1] >= lo && b[i + 1] <= hi) {
+      j = 2;
+      while (j < len && i + j < b.size() && (b[i + j] & 0xC0) == 0x80) ++j;
+    }
+    if (len != 0 && j == len) {
       out.append(reinterpret_cast<const char*>(b.data() + i), len);
-      i += len;
     } else {
       out += "\xEF\xBF\xBD";
-      i += len ? std::max<std::size_t>(j, 1) : 1;
     }
+    i += j;
   }
   return out;
 }

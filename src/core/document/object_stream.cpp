@@ -1,5 +1,6 @@
 // Objects stored in object streams: reading one by its position, the decoded-stream cache, and
 // the index of every object stream in the file for objects the sections do not place.
+#include <algorithm>
 #include <string>
 
 #include "core/document/byte_scan.hpp"
@@ -47,7 +48,9 @@ void read_objstm_header(const PDFStream& stream, DecodedObjStm& out) {
   out.n = *n;
   out.first = *first;
   std::vector<std::uint64_t> offsets;
-  offsets.reserve(std::size_t(*n));
+  // Each pair takes at least four header bytes, so N alone (up to the decoded length) does not
+  // size the reservation.
+  offsets.reserve(std::size_t(std::min(*n, *first / 4 + 1)));
   PDFParser parser = PDFParser::borrowed(ByteView(out.data).first(std::size_t(*first)));
   for (std::uint64_t i = 0; i < *n; ++i) {
     for (int field = 0; field < 2; ++field) {

@@ -120,10 +120,28 @@ TEST(ScanObjectHeaders, LongDigitRunsStayLinear) {
 }
 
 TEST(LossyUtf8, ReplacesInvalidSequences) {
-  EXPECT_EQ(lossy_utf8(as_bytes("abc")), "abc");
-  EXPECT_EQ(lossy_utf8(as_bytes("a\xC3\xA9")), "a\xC3\xA9");
-  EXPECT_EQ(lossy_utf8(as_bytes("a\xFF" "b")), "a\xEF\xBF\xBD" "b");
-  EXPECT_EQ(lossy_utf8(as_bytes("\xC3")), "\xEF\xBF\xBD");
+  const std::string R = "\xEF\xBF\xBD";
+  struct Case {
+    std::string in, out;
+  };
+  const Case cases[] = {
+      {"abc", "abc"},
+      {"a\xC3\xA9", "a\xC3\xA9"},
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {"\xED\x9F\xBF", "\xED\x9F\xBF"},
+      {"a\xFF" "b", "a" + R + "b"},
+      {"\xC3", R},
+      {"\xE2\x82", R},  // a cut sequence is one replacement
+      {"\xE2\x82" "A", R + "A"},
+      // An impossible second byte ends the sequence at its lead byte: overlong forms,
+      // surrogates and code points above U+10FFFF give one replacement per byte.
+      {"\xE0\x80\x80", R + R + R},
+      {"\xED\xA0\x80x", R + R + R + "x"},
+      {"\xF4\x90\x80\x80", R + R + R + R},
+      {"\xF0\x80\x80\x80", R + R + R + R},
+      {"\xC0\xAF", R + R},
+  };
+  for (const auto& c : cases) EXPECT_EQ(lossy_utf8(as_bytes(c.in)), c.out) << c.in;
 }
 
 }  // namespace

@@ -321,6 +321,63 @@ TEST(PrevChain, BrokenPrevKeepsLoadedSectionsAndAppendsTheScan) {
   EXPECT_TRUE((*doc)->catalog().empty());
 }
 
+// Two classic sections: the newer one (with `newer` in its trailer) and, through /Prev, the
+// older one (with `older`). Objects 1 to 3 of base_objects, 4 an information dictionary, 5 an
+// empty dictionary.
+std::string two_trailers(const std::string& newer, const std::string& older) {
+  PdfWriter w = base_objects();
+  w.object(4, "<< /Title (old) >>");
+  w.object(5, "<< >>");
+  std::string file = w.bytes();
+  auto table = [&](const std::string& trailer) {
+    const std::size_t pos = file.size();
+    file += "xref\n1 5\n";
+    for (std::uint32_t n = 1; n <= 5; ++n) {
+      char line[32];
+      std::snprintf(line, sizeof line, "%010zu 00000 n\r\n", w.offset_of(n));
+      file += line;
+    }
+    file += "trailer\n<< " + trailer + " >>\n";
+    return pos;
+  };
+  const std::size_t old_pos = table(older);
+  const std::size_t new_pos = table(newer + " /Prev " + std::to_string(old_pos));
+  return file + "startxref\n" + std::to_string(new_pos) + "\n%%EOF\n";
+}
+
+TEST(Trailers, CatalogInfoAndEncryptAcrossSections) {
+  // The catalog comes from the first /Root that resolves to a non-empty dictionary.
+  for (const char* newer_root : {"/Root 99 0 R", "/Root 5 0 R", "/Root 3 0 R", "/Root 1 0 R"}) {
+    auto doc = open_text(two_trailers(newer_root, "/Root 1 0 R"));
+    ASSERT_TRUE(doc.has_value()) << newer_root;
+    ASSERT_EQ((*doc)->xrefs().size(), 2u) << newer_root;
+    EXPECT_EQ(catalog_type(**doc), "Catalog") << newer_root;
+  }
+  // Information is gathered from every trailer in section order; what does not resolve to a
+  // dictionary is skipped.
+  auto doc = open_text(two_trailers("/Root 1 0 R /Info << /Title (new) >>", "/Info 4 0 R"));
+  ASSERT_TRUE(doc.has_value());
+  ASSERT_EQ((*doc)->info().size(), 2u);
+  EXPECT_EQ(*dict_get((*doc)->info()[0], "Title"), PDFObject::string("new"));
+  EXPECT_EQ(*dict_get((*doc)->info()[1], "Title"), PDFObject::string("old"));
+  EXPECT_EQ(open_text(two_trailers("/Root 1 0 R /Info 99 0 R", "/Info 3 0 R"))->get()->info(),
+            std::vector<PDFDict>{});
+  // /Encrypt is taken from the first trailer that has one, and must resolve to a dictionary.
+  struct Case {
+    std::string newer, older, message;
+  };
+  const Case cases[] = {
+      {"/Root 1 0 R /Encrypt 3 0 R", "/Encrypt 4 0 R", "type error: expected dict, got string"},
+      {"/Root 1 0 R /Encrypt 98 0 R", "", "PDF object not found: 98"},
+      {"/Root 1 0 R", "/Encrypt 7", "type error: expected dict, got int"},
+  };
+  for (const auto& c : cases) {
+    auto enc = open_text(two_trailers(c.newer, c.older));
+    ASSERT_FALSE(enc.has_value()) << c.newer;
+    EXPECT_EQ(enc.error().message(), c.message) << c.newer;
+  }
+}
+
 TEST(Hybrid, TableThenItsXRefStmThenOlderSections) {
   PdfWriter w = base_objects("%PDF-1.5\n");
   // Object 5 lives in an object stream that only the hidden cross-reference stream names.
