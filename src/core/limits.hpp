@@ -24,6 +24,10 @@ inline constexpr std::size_t kMaxRangeEntries = 1 << 20;
 // stream, a filter given by reference, each fetched while another object is being read).
 inline constexpr std::size_t kMaxObjectLookupDepth = 64;
 
+// Entries recorded from one compressed cross-reference stream: the PDF standard's own limit on
+// indirect objects in a file. A small stream can inflate to hundreds of millions of entries.
+inline constexpr std::size_t kMaxXRefStreamEntries = 8'388'607;
+
 // Depth of the page tree and of number trees.
 inline constexpr std::size_t kMaxTreeDepth = 512;
 

@@ -5,6 +5,7 @@
 
 #include "core/document/byte_scan.hpp"
 #include "core/document/catalog.hpp"
+#include "core/limits.hpp"
 #include "core/parser/parser.hpp"
 
 namespace veltrin {
@@ -194,7 +195,8 @@ Result<XRef> PDFDocument::load_xref_stream(std::uint64_t pos) const {
       // Every count is bounded by the entries the remaining data can hold.
       const std::uint64_t fit = (data.size() - pos_in) / entry_size;
       const std::uint64_t n = std::min(range.count, fit);
-      for (std::uint64_t j = 0; j < n; ++j) {
+      for (std::uint64_t j = 0; j < n && xref.offsets.size() < limits::kMaxXRefStreamEntries;
+           ++j) {
         const ByteView entry = data.subspan(pos_in, std::size_t(entry_size));
         pos_in += std::size_t(entry_size);
         const std::uint64_t type = w0 == 0 ? 1 : read_bytes_as_int(entry.first(w0));
