@@ -105,8 +105,13 @@ void register_document_class(py::module_& m) {
             const std::string p = arg_str(path, "path");
             const std::string pw = arg_str(password, "password");
             const std::size_t capacity = cache_capacity(caching);
-            const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0) throw py::value_error(std::string("Failed to open PDF: ") + std::strerror(errno));
+            // A path with a NUL in it would name a different, shorter path to the system.
+            const bool has_nul = p.find('\0') != std::string::npos;
+            const int fd = has_nul ? -1 : ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) {
+              throw py::value_error(std::string("Failed to open PDF: ") +
+                                    std::strerror(has_nul ? EINVAL : errno));
+            }
             auto map = MemoryMap::from_fd(fd);
             ::close(fd);
             if (!map) throw py::value_error("Failed to mmap PDF: " + map.error().io_error().message());

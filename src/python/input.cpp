@@ -72,6 +72,8 @@ class ExportedBuffer {
 };
 
 bool is_regular_file(const std::string& path) {
+  // A path with a NUL in it would name a different, shorter path to the system.
+  if (path.find('\0') != std::string::npos) return false;
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }

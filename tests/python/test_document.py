@@ -51,6 +51,8 @@ def test_open_and_resolve_failures(tmp_path):
         _veltrin.PDFDocument(b"not a pdf")
     with pytest.raises(ValueError, match="^Failed to open PDF: No such file or directory$"):
         _veltrin.PDFDocument.from_path(str(tmp_path / "missing.pdf"))
+    with pytest.raises(ValueError, match="^Failed to open PDF: Invalid argument$"):
+        _veltrin.PDFDocument.from_path(str(SAMPLE) + "\0.ignored")
     doc = _veltrin.PDFDocument(SAMPLE.read_bytes())
     with pytest.raises(ValueError, match="^Failed to resolve object: PDF object not found: 99$"):
         doc.getobj(99)

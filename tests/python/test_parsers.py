@@ -103,6 +103,8 @@ def test_pdf_parser_keeps_file_position_and_path(tmp_path):
 def test_input_kinds():
     with pytest.raises(TypeError, match="^expected bytes-like object, file-like object, or path-like$"):
         _veltrin.PSBaseParser("/no/such/file.pdf")
+    with pytest.raises(TypeError, match="^expected bytes-like object"):
+        _veltrin.PSBaseParser(__file__ + "\0")
     assert tokens(_veltrin.PSBaseParser(bytearray(b"1 2"))) == [(0, 1), (2, 2)]
     assert tokens(_veltrin.PSBaseParser(io.BytesIO(b"7"))) == [(0, 7)]
 
