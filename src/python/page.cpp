@@ -110,7 +110,7 @@ py::object cached_dict(py::object& slot, const PDFDict& source, const ConvertOpt
   py::dict out;
   try {
     for (const auto& [key, value] : source) out[py::str(key)] = pdf_object_to_py(value, options);
-  } catch (py::error_already_set&) {
+  } catch (const std::exception&) {  // a failed conversion is dropped and tried again later
     return py::dict();
   }
   slot = out;
@@ -132,7 +132,7 @@ py::object annots_list(PyPDFPage& page) {
           py::object converted = pdf_object_to_py(item, options);
           if (!converted.is_none()) out.append(std::move(converted));
         }
-      } catch (py::error_already_set&) {
+      } catch (const std::exception&) {  // dropped, as for the dictionaries
         return py::list();
       }
     }
