@@ -35,6 +35,9 @@ PyObject* init() {
   options.disable_function_signatures();
   auto m = py::module_::create_extension_module(
       "_veltrin", "Python module for veltrin PDF library.", &g_module_def);
+  // With m_size -1 the import system would hand other interpreters a copy of this module's
+  // namespace without asking us; with 0 it calls the init function, which refuses them.
+  g_module_def.m_size = 0;
 #if PY_VERSION_HEX >= 0x030D0000
   if (PyUnstable_Module_SetGIL(m.ptr(), Py_MOD_GIL_USED) != 0) throw py::error_already_set();
 #endif
