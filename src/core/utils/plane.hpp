@@ -49,10 +49,18 @@ class Plane {
   template <std::ranges::input_range R>
     requires std::convertible_to<std::ranges::range_reference_t<R>, const T&>
   void extend(const R& items) {
-    const std::size_t first = seq_.size();
-    if constexpr (std::ranges::sized_range<R>) reserve_more(std::ranges::size(items));
-    for (const T& item : items) append(T(item));
-    if (seq_.size() != first) index_batch(first);
+    if constexpr (!std::ranges::sized_range<R>) {
+      // Without a size nothing can be reserved, and appending could move items that a lazy view
+      // over this plane is still reading: take the items first.
+      std::vector<T> taken;
+      for (const T& item : items) taken.push_back(T(item));
+      extend(std::move(taken));
+    } else {
+      const std::size_t first = seq_.size();
+      reserve_more(std::ranges::size(items));
+      for (const T& item : items) append(T(item));
+      if (seq_.size() != first) index_batch(first);
+    }
   }
 
   // Appends one item; it always goes to the dynamic tree, even on a fresh plane.
