@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ranges>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -62,6 +64,17 @@ TEST(Plane, TouchingIsNotOverlapping) {
     EXPECT_EQ(tags(plane->find({19.999, 0, 30, 10.001})), std::vector<int>{1});
     EXPECT_EQ(tags(plane->find({12, 12, 13, 13})), std::vector<int>{1});  // inside
   }
+}
+
+TEST(Plane, ExtendFromALazyViewOfItself) {
+  // Appending must not move the items the view is still reading (the sanitizer build catches it).
+  Plane<Item> plane;
+  std::vector<Item> first;
+  for (int i = 0; i < 100; ++i) first.push_back({{double(i), 0, double(i) + 1, 1}, i});
+  plane.extend(std::move(first));
+  plane.extend(plane.seq() | std::views::take_while([](const Item& item) { return item.tag < 50; }));
+  EXPECT_EQ(plane.seq().size(), 150u);
+  EXPECT_EQ(plane.seq().back().tag, 49);
 }
 
 TEST(Plane, StaticHitsComeFirstThenDynamic) {
