@@ -8,17 +8,54 @@
 
 namespace veltrin::python {
 
-namespace {
-
-py::bytes to_py_bytes(ByteView b) {
-  return py::bytes(reinterpret_cast<const char*>(b.data()), b.size());
+py::bytes to_py_bytes(ByteView bytes) {
+  return py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-py::str to_py_str(std::string_view text) {
+py::str lenient_utf8(std::string_view text) {
   PyObject* s = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace");
   if (s == nullptr) throw py::error_already_set();
   return py::reinterpret_steal<py::str>(s);
 }
+
+ByteView bytes_view(py::handle bytes_obj) {
+  char* buf = nullptr;
+  Py_ssize_t len = 0;
+  if (PyBytes_AsStringAndSize(bytes_obj.ptr(), &buf, &len) != 0) throw py::error_already_set();
+  return ByteView(reinterpret_cast<const std::uint8_t*>(buf), static_cast<std::size_t>(len));
+}
+
+std::optional<std::int64_t> index_as_i64(py::handle obj) {
+  if (!PyIndex_Check(obj.ptr()) || PyFloat_Check(obj.ptr())) return std::nullopt;
+  py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(obj.ptr()));
+  if (!index) {
+    PyErr_Clear();
+    return std::nullopt;
+  }
+  int overflow = 0;
+  const long long v = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
+  if ((v == -1 && PyErr_Occurred()) || overflow != 0) {
+    PyErr_Clear();
+    return std::nullopt;
+  }
+  return v;
+}
+
+std::optional<double> number_as_double(py::handle obj) {
+  PyObject* p = obj.ptr();
+  const bool float_like = PyFloat_Check(p) || PyIndex_Check(p) ||
+                          (Py_TYPE(p)->tp_as_number != nullptr &&
+                           Py_TYPE(p)->tp_as_number->nb_float != nullptr);
+  if (!float_like) return std::nullopt;
+  const double d = PyFloat_AsDouble(p);
+  if (d == -1.0 && PyErr_Occurred()) {
+    PyErr_Clear();
+    return std::nullopt;
+  }
+  return d;
+}
+
+namespace {
 
 py::object outside_class(const char* module, const char* name) {
   return py::module_::import(module).attr(name);
@@ -74,26 +111,12 @@ PDFObject py_to_pdf_object_at(py::handle obj, std::size_t depth) {
     if (truth < 0) throw py::error_already_set();
     return PDFObject::boolean(truth == 1);
   }
-  if (PyIndex_Check(p) && !PyFloat_Check(p)) {
-    py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(p));
-    if (index) {
-      int overflow = 0;
-      const long long v = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
-      if (!(v == -1 && PyErr_Occurred()) && overflow == 0) return PDFObject::integer(v);
-    }
-    PyErr_Clear();
-  }
-  if (PyFloat_Check(p) || PyIndex_Check(p) ||
-      (Py_TYPE(p)->tp_as_number != nullptr && Py_TYPE(p)->tp_as_number->nb_float != nullptr)) {
-    const double d = PyFloat_AsDouble(p);
-    if (!(d == -1.0 && PyErr_Occurred())) return PDFObject::real(d);
-    PyErr_Clear();
-  }
+  // An int too large for 64 bits fails the first test and becomes a real.
+  if (auto i = index_as_i64(obj)) return PDFObject::integer(*i);
+  if (auto d = number_as_double(obj)) return PDFObject::real(*d);
   if (PyBytes_Check(p)) {
-    char* buf = nullptr;
-    Py_ssize_t len = 0;
-    PyBytes_AsStringAndSize(p, &buf, &len);
-    return PDFObject::string(Bytes(buf, buf + len));
+    const ByteView b = bytes_view(obj);
+    return PDFObject::string(Bytes(b.begin(), b.end()));
   }
   if (auto name = psliteral_name(obj)) return PDFObject::name(std::move(*name));
   if (PyUnicode_Check(p)) {
@@ -163,14 +186,7 @@ std::optional<std::string> psliteral_name(py::handle obj) {
     return std::nullopt;
   }
   py::object name = py::reinterpret_steal<py::object>(attr);
-  if (PyBytes_Check(attr)) {
-    char* buf = nullptr;
-    Py_ssize_t len = 0;
-    PyBytes_AsStringAndSize(attr, &buf, &len);
-    return lenient_utf8(ByteView(reinterpret_cast<const std::uint8_t*>(buf),
-                                 static_cast<std::size_t>(len)))
-        .cast<std::string>();
-  }
+  if (PyBytes_Check(attr)) return lenient_utf8(bytes_view(name)).cast<std::string>();
   if (PyUnicode_Check(attr)) {
     Py_ssize_t len = 0;
     const char* text = PyUnicode_AsUTF8AndSize(attr, &len);
@@ -193,7 +209,7 @@ py::object pdf_object_to_py_internal(const PDFObject& obj, const ConvertOptions&
     case Type::Real: return py::float_(*obj.real_if());
     case Type::Name:
       if (options.name_as_psliteral) return name_to_psliteral(*obj.name_if());
-      return to_py_str(*obj.name_if());
+      return lenient_utf8(*obj.name_if());
     case Type::String: return to_py_bytes(*obj.string_if());
     case Type::Array: {
       const auto& array = *obj.array_if();
@@ -206,7 +222,7 @@ py::object pdf_object_to_py_internal(const PDFObject& obj, const ConvertOptions&
     case Type::Dict: {
       py::dict out;
       for (const auto& [key, value] : *obj.dict_if()) {
-        out[to_py_str(key)] = pdf_object_to_py_internal(value, options, visited);
+        out[lenient_utf8(key)] = pdf_object_to_py_internal(value, options, visited);
       }
       return out;
     }
@@ -214,7 +230,7 @@ py::object pdf_object_to_py_internal(const PDFObject& obj, const ConvertOptions&
       const PDFStream& stream = *obj.stream_if();
       py::dict attrs;
       for (const auto& [key, value] : stream.attrs) {
-        attrs[to_py_str(key)] = pdf_object_to_py_internal(value, options, visited);
+        attrs[lenient_utf8(key)] = pdf_object_to_py_internal(value, options, visited);
       }
       py::object doc = options.py_doc ? options.py_doc : py::none();
       return py::cast(PyPDFStream{stream, std::move(attrs), std::move(doc)});
@@ -288,7 +304,7 @@ py::object pstoken_to_py(const PSToken& token) {
     }
     case Type::Dict: {
       py::dict out;
-      for (const auto& [key, value] : *token.dict_if()) out[to_py_str(key)] = pstoken_to_py(value);
+      for (const auto& [key, value] : *token.dict_if()) out[lenient_utf8(key)] = pstoken_to_py(value);
       return out;
     }
   }

@@ -40,6 +40,18 @@ py::object pdf_object_to_py_internal(const PDFObject& obj, const ConvertOptions&
 py::object pdf_object_to_py_simple(const PDFObject& obj);
 py::object pstoken_to_py(const PSToken& token);
 
+// Small value helpers shared by every binding file.
+py::bytes to_py_bytes(ByteView bytes);
+// UTF-8 with each invalid sequence replaced by U+FFFD.
+py::str lenient_utf8(std::string_view text);
+inline py::str lenient_utf8(ByteView bytes) { return lenient_utf8(as_chars(bytes)); }
+// The bytes of a bytes object (borrowed from it).
+ByteView bytes_view(py::handle bytes_obj);
+// An integer index conversion that fits 64 bits (never a float); the Python error cleared.
+std::optional<std::int64_t> index_as_i64(py::handle obj);
+// A float or index conversion (an int of any size that fits a double); the error cleared.
+std::optional<double> number_as_double(py::handle obj);
+
 // Python to core; TypeError "unsupported PDF object type" for what cannot be converted.
 PDFObject py_to_pdf_object(py::handle obj);
 

@@ -75,7 +75,7 @@ py::bytes decode_stream_with_py_doc(py::handle doc, const PDFStream& stream) {
   const auto& self = doc.cast<const PyPDFDocument&>();
   auto decoded = self.inner->decode_stream(stream);
   if (!decoded) raise_value_error("decode failed: ", decoded.error());
-  return py::bytes(reinterpret_cast<const char*>(decoded->data()), decoded->size());
+  return to_py_bytes(*decoded);
 }
 
 void register_document_class(py::module_& m) {

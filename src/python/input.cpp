@@ -8,6 +8,8 @@
 #include <memory>
 #include <sys/stat.h>
 
+#include "python/convert.hpp"
+
 namespace veltrin::python {
 
 namespace {
@@ -162,10 +164,8 @@ BytesAndPath read_bytes_and_path(py::handle obj) {
   } catch (py::error_already_set&) {
   } catch (py::cast_error&) {
   }
-  char* buf = nullptr;
-  Py_ssize_t len = 0;
-  PyBytes_AsStringAndSize(as_bytes.ptr(), &buf, &len);
-  return BytesAndPath{Bytes(buf, buf + len), std::move(name)};
+  const ByteView view = bytes_view(as_bytes);
+  return BytesAndPath{Bytes(view.begin(), view.end()), std::move(name)};
 }
 
 }  // namespace veltrin::python

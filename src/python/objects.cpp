@@ -15,7 +15,6 @@ namespace veltrin::python {
 
 namespace {
 
-py::bytes bytes_of(ByteView b) { return py::bytes(reinterpret_cast<const char*>(b.data()), b.size()); }
 
 struct PyNumberTree {
   py::object obj;
@@ -56,22 +55,6 @@ bool is_sequence(py::handle o) {
   return py::isinstance(o, py::module_::import("collections.abc").attr("Sequence"));
 }
 
-std::optional<std::int64_t> as_i64(py::handle o) {
-  if (!PyIndex_Check(o.ptr()) || PyFloat_Check(o.ptr())) return std::nullopt;
-  py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(o.ptr()));
-  if (!index) {
-    PyErr_Clear();
-    return std::nullopt;
-  }
-  int overflow = 0;
-  const long long v = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
-  if ((v == -1 && PyErr_Occurred()) || overflow != 0) {
-    PyErr_Clear();
-    return std::nullopt;
-  }
-  return v;
-}
-
 using NumberPairs = std::vector<std::pair<std::int64_t, py::object>>;
 
 void visit_number_node(py::object node, std::unordered_set<std::int64_t>& seen, NumberPairs& out,
@@ -79,7 +62,7 @@ void visit_number_node(py::object node, std::unordered_set<std::int64_t>& seen, 
   // Plain dicts that contain themselves through Kids carry no objid: the depth bound ends them.
   if (depth > limits::kMaxTreeDepth) return;
   if (has_ref_attrs(node)) {
-    if (auto id = as_i64(node.attr("objid"))) {
+    if (auto id = index_as_i64(node.attr("objid"))) {
       if (!seen.insert(*id).second) return;
     }
   }
@@ -96,7 +79,7 @@ void visit_number_node(py::object node, std::unordered_set<std::int64_t>& seen, 
         for (Py_ssize_t i = 0; i + 1 < n; i += 2) {
           py::object key = nums[py::int_(i)];
           py::object value = nums[py::int_(i + 1)];
-          if (auto k = as_i64(resolve_pdf_obj(key))) out.emplace_back(*k, std::move(value));
+          if (auto k = index_as_i64(resolve_pdf_obj(key))) out.emplace_back(*k, std::move(value));
         }
       }
     }
@@ -130,18 +113,7 @@ py::list number_values(const PyNumberTree& tree) {
 }
 
 bool isnumber(py::handle obj) {
-  PyObject* p = obj.ptr();
-  if (as_i64(obj)) return true;
-  if (PyFloat_Check(p) || PyIndex_Check(p) ||
-      (Py_TYPE(p)->tp_as_number != nullptr && Py_TYPE(p)->tp_as_number->nb_float != nullptr)) {
-    const double d = PyFloat_AsDouble(p);
-    if (d == -1.0 && PyErr_Occurred()) {
-      PyErr_Clear();
-      return false;
-    }
-    return true;
-  }
-  return false;
+  return index_as_i64(obj).has_value() || number_as_double(obj).has_value();
 }
 
 template <typename T>
@@ -150,28 +122,19 @@ void define_name_class(py::module_& m, const char* name, const char* doc) {
       .def(py::init([](py::handle n) { return T{ps_name_to_bytes(n)}; }),
            "__init__(self, name)\n--\n\n", py::arg("name"))
       .def_property_readonly(
-          "name", [](const T& self) { return bytes_of(self.name); }, "The name as bytes.")
+          "name", [](const T& self) { return to_py_bytes(self.name); }, "The name as bytes.")
       .def("__repr__", [](const T& self) { return py::str("/") + lenient_utf8(self.name); });
 }
 
 }  // namespace
-
-py::str lenient_utf8(ByteView bytes) {
-  PyObject* s = PyUnicode_DecodeUTF8(reinterpret_cast<const char*>(bytes.data()),
-                                     static_cast<Py_ssize_t>(bytes.size()), "replace");
-  if (s == nullptr) throw py::error_already_set();
-  return py::reinterpret_steal<py::str>(s);
-}
 
 Bytes ps_name_to_bytes(py::handle obj) {
   if (!PyUnicode_Check(obj.ptr())) {
     PyObject* b = PyBytes_FromObject(obj.ptr());
     if (b != nullptr) {
       py::object owned = py::reinterpret_steal<py::object>(b);
-      char* buf = nullptr;
-      Py_ssize_t len = 0;
-      PyBytes_AsStringAndSize(b, &buf, &len);
-      return Bytes(buf, buf + len);
+      const ByteView view = bytes_view(owned);
+      return Bytes(view.begin(), view.end());
     }
     PyErr_Clear();
   }
@@ -212,10 +175,8 @@ void register_stream_class(py::module_& m) {
              }
              Bytes raw;
              if (PyBytes_Check(rawdata.ptr())) {
-               char* buf = nullptr;
-               Py_ssize_t len = 0;
-               PyBytes_AsStringAndSize(rawdata.ptr(), &buf, &len);
-               raw.assign(buf, buf + len);
+               const ByteView view = bytes_view(rawdata);
+               raw.assign(view.begin(), view.end());
              } else if (PyUnicode_Check(rawdata.ptr())) {
                const std::string text = rawdata.cast<std::string>();
                raw.assign(text.begin(), text.end());
@@ -231,20 +192,20 @@ void register_stream_class(py::module_& m) {
       .def_property_readonly(
           "attrs", [](const PyPDFStream& self) { return self.attrs; }, "The stream dictionary.")
       .def_property_readonly(
-          "rawdata", [](const PyPDFStream& self) { return bytes_of(self.stream.get_rawdata()); },
+          "rawdata", [](const PyPDFStream& self) { return to_py_bytes(self.stream.get_rawdata()); },
           "A copy of the raw (undecoded) bytes.")
       .def_property_readonly(
           "decipher", [](const PyPDFStream&) { return py::none(); }, "Always None.")
       .def(
           "get_data",
           [](const PyPDFStream& self) -> py::bytes {
-            if (self.doc.is_none()) return bytes_of(self.stream.get_rawdata());
+            if (self.doc.is_none()) return to_py_bytes(self.stream.get_rawdata());
             return decode_stream_with_py_doc(self.doc, self.stream);
           },
           "get_data(self)\n--\n\nThe decoded bytes (raw bytes when the stream has no document).")
       .def(
           "get_rawdata",
-          [](const PyPDFStream& self) { return bytes_of(self.stream.get_rawdata()); },
+          [](const PyPDFStream& self) { return to_py_bytes(self.stream.get_rawdata()); },
           "get_rawdata(self)\n--\n\nA copy of the raw bytes.")
       .def("__repr__", [](const PyPDFStream& self) {
         return "PDFStream(" + std::to_string(self.stream.get_rawdata().size()) + " bytes)";

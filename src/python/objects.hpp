@@ -29,9 +29,6 @@ struct PyPDFStream {
 // they are, a str as UTF-8; the str attempt's error otherwise.
 Bytes ps_name_to_bytes(py::handle obj);
 
-// Decodes as UTF-8 with each invalid sequence replaced by U+FFFD.
-py::str lenient_utf8(ByteView bytes);
-
 // The document group adds these in its own fixed order.
 void register_literal_class(py::module_& m);
 void register_keyword_class(py::module_& m);

@@ -113,7 +113,7 @@ void register_pdf_parser_class(py::module_& m) {
           "get_data",
           [](PyPDFParser& self) {
             BorrowState::Shared guard(self.borrow);
-            return py::bytes(reinterpret_cast<const char*>(self.data.data()), self.data.size());
+            return to_py_bytes(self.data);
           },
           "get_data(self)\n--\n\nA copy of the whole input.")
       .def(
