@@ -82,12 +82,13 @@ std::optional<PageTreeWalk> PageTreeWalk::start(const PDFDocument& doc) {
   return walk;
 }
 
-void PageTreeWalk::push_kids(const PDFDocument& doc, const PDFDict& dict,
+void PageTreeWalk::push_kids(const PDFDocument& doc, SharedObject node,
                              InheritedNode::Ptr child) {
-  const PDFObject* kids = dict_get(dict, "Kids");
+  const PDFObject* kids = dict_get(*node->dict_if(), "Kids");
   if (kids == nullptr) return;
-  // A direct array is read in place; only a reference needs resolving.
-  Frame frame{nullptr, kids->array_if(), 0, std::move(child), ++serial_};
+  // A direct array is read in place, and the frame keeps the Pages node that holds it: the
+  // object cache may drop that node (or never hold it) while its kids are walked.
+  Frame frame{std::move(node), kids->array_if(), 0, std::move(child), ++serial_};
   const PDFObjRef* ref = kids->ref_if();
   if (ref != nullptr) {
     auto target = doc.resolve_internal_shared(*kids);
@@ -159,7 +160,8 @@ std::optional<PageTreeWalk::Found> PageTreeWalk::next(const PDFDocument& doc) {
     if (name == nullptr) continue;
     if (*name == "Page") return Found{objid, std::move(*object), std::move(node)};
     if (*name != "Pages") continue;
-    push_kids(doc, *dict, InheritedNode::from_dict(std::move(node), *dict));
+    InheritedNode::Ptr child = InheritedNode::from_dict(std::move(node), *dict);
+    push_kids(doc, std::move(*object), std::move(child));
   }
 }
 

@@ -84,7 +84,7 @@ class PageTreeWalk {
   // instead of one stack entry per kid gives the same order: a Pages kid's frame goes on top,
   // so its subtree comes before its later siblings.
   struct Frame {
-    SharedObject owner;  // keeps `kids` alive; null for the root entry
+    SharedObject owner;  // keeps `kids` alive: the Pages node, or the array it names
     const PDFArray* kids = nullptr;
     std::size_t next = 0;
     InheritedNode::Ptr node;
@@ -97,7 +97,8 @@ class PageTreeWalk {
     std::uint64_t serial;
   };
 
-  void push_kids(const PDFDocument& doc, const PDFDict& dict, InheritedNode::Ptr child);
+  // `node` is a Pages dictionary; its /Kids are walked next.
+  void push_kids(const PDFDocument& doc, SharedObject node, InheritedNode::Ptr child);
 
   std::optional<std::pair<std::uint32_t, InheritedNode::Ptr>> root_;
   std::vector<Frame> stack_;
