@@ -15,7 +15,8 @@ PDFDocument::PDFDocument(Key, PdfBytes data, std::size_t cache_capacity)
     : data_(std::move(data)),
       cache_(cache_capacity),
       page_cache_(kPageCacheCapacity),
-      objstm_cache_(std::make_unique<DecodedObjStmCache>()) {}
+      objstm_cache_(std::make_unique<DecodedObjStmCache>()),
+      file_strings_(std::make_unique<UnclosedStrings>(data_.as_slice())) {}
 
 PDFDocument::~PDFDocument() = default;
 

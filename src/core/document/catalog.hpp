@@ -32,6 +32,7 @@ class PageLabels;
 struct EncodingMap;
 struct DecodedObjStm;
 class DecodedObjStmCache;
+class UnclosedStrings;
 
 using SharedObject = std::shared_ptr<const PDFObject>;
 using ObjectCache = LruCache<std::uint32_t, PDFObject>;
@@ -188,6 +189,8 @@ class PDFDocument {
   // Decoded object streams, so that reading the objects of one stream does not decode it again
   // for each of them.
   std::unique_ptr<DecodedObjStmCache> objstm_cache_;
+  // Stray "(" in the file: every object parsed after one would otherwise rescan to the end.
+  std::unique_ptr<UnclosedStrings> file_strings_;
 };
 
 }  // namespace veltrin

@@ -91,6 +91,7 @@ Result<std::shared_ptr<const DecodedObjStm>> PDFDocument::decoded_objstm(
   if (!decoded) return fail(std::move(decoded.error()));
   auto entry = std::make_shared<DecodedObjStm>();
   entry->data = std::move(*decoded);
+  entry->strings.emplace(ByteView(entry->data));
   read_objstm_header(*stream, *entry);
   objstm_cache_->insert(stream_objid, entry);
   return entry;
@@ -117,6 +118,7 @@ Result<PDFObject> PDFDocument::parse_object_from_stream(std::uint32_t stream_obj
                                  num(objstm.data.size())));
   }
   PDFParser parser = PDFParser::borrowed(ByteView(objstm.data).subspan(std::size_t(pos)));
+  parser.base().track_unclosed(&*objstm.strings, std::size_t(pos));
   return parser.parse_object();
 }
 

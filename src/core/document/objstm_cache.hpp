@@ -6,16 +6,20 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "core/document/lru_cache.hpp"
 #include "core/error/error.hpp"
 #include "core/model/bytes.hpp"
+#include "core/parser/unclosed_strings.hpp"
 
 namespace veltrin {
 
 struct DecodedObjStm {
   Bytes data;
+  // Set up once `data` is final; both live as long as this entry.
+  std::optional<UnclosedStrings> strings;
   // The first failure among the checks of N, First and the header that do not depend on the
   // index asked for; when set, the fields below are meaningless.
   std::optional<PdfError> stream_error;

@@ -8,6 +8,7 @@
 #include "core/document/catalog.hpp"
 #include "core/document/resolving.hpp"
 #include "core/parser/parser.hpp"
+#include "core/parser/unclosed_strings.hpp"
 
 namespace veltrin {
 
@@ -133,6 +134,7 @@ Result<PDFObject> PDFDocument::parse_object_bounded(
   }
   i = scan::skip_space(d, i + 3);
   PDFParser parser = PDFParser::borrowed(d.subspan(i));
+  parser.base().track_unclosed(file_strings_.get(), offset + i);
   auto obj = parser.parse_object();
   if (!obj) return fail(std::move(obj.error()));
   PDFDict* dict = obj->dict_if();

@@ -186,6 +186,12 @@ TokenResult PSBaseParser::next_token() {
 TokenResult PSBaseParser::literal_string(std::size_t start) {
   const std::uint8_t* d = view_.data();
   const std::size_t n = view_.size();
+  // A slice that ends before its buffer does may see a string unclosed that the buffer closes,
+  // never the other way round, so a string known to stay open in the buffer stays open here.
+  if (unclosed_ != nullptr && unclosed_->known_unclosed(unclosed_offset_ + start)) {
+    pos_ = n;
+    return fail(PdfError::unexpected_eof());
+  }
   Bytes out;
   std::size_t depth = 1;
   std::size_t p = start + 1;
@@ -239,6 +245,9 @@ TokenResult PSBaseParser::literal_string(std::size_t start) {
     }
   }
   pos_ = n;
+  if (unclosed_ != nullptr && unclosed_offset_ + n == unclosed_->data().size()) {
+    unclosed_->note_unclosed(unclosed_offset_ + start);
+  }
   return fail(PdfError::unexpected_eof());
 }
 

@@ -14,6 +14,7 @@
 #include "core/model/bytes.hpp"
 #include "core/model/objects.hpp"
 #include "core/parser/keyword.hpp"
+#include "core/parser/unclosed_strings.hpp"
 
 namespace veltrin {
 
@@ -111,6 +112,12 @@ class PSBaseParser {
     token_pos_ = pos;
   }
   ByteView data() const { return view_; }
+  // Consults and feeds `strings` about literal strings that never close; the tokenizer's data
+  // must be a slice of the buffer `strings` describes, starting at `offset` in it.
+  void track_unclosed(const UnclosedStrings* strings, std::size_t offset) {
+    unclosed_ = strings;
+    unclosed_offset_ = offset;
+  }
 
  private:
   PSBaseParser(SharedBytes owner, ByteView view) : owner_(std::move(owner)), view_(view) {}
@@ -126,6 +133,8 @@ class PSBaseParser {
   ByteView view_;
   std::uint64_t pos_ = 0;
   std::uint64_t token_pos_ = 0;
+  const UnclosedStrings* unclosed_ = nullptr;
+  std::size_t unclosed_offset_ = 0;
 };
 
 }  // namespace veltrin

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/document/lru_cache.hpp"
+#include "core/parser/parser.hpp"
 #include "doc_test_support.hpp"
 #include "support/pdf_writer.hpp"
 
@@ -205,6 +206,53 @@ TEST(ObjectStream, IndexBuildDoesNotReenterItself) {
   auto doc = open_ok(w.finish("/Root 1 0 R"));
   EXPECT_EQ(doc->getobj(999).error().message(), "PDF object not found: 999");
   EXPECT_EQ(doc->getobj(120).value(), PDFObject::string("packed"));
+}
+
+// Objects whose literal strings never close, among ones that do: each object gives what a
+// parser of its own bytes gives, also once the document has learned where strings stay open.
+TEST(UnclosedStrings, ObjectsKeepTheirResults) {
+  std::vector<std::pair<std::uint32_t, std::string>> packed;
+  const std::string kinds[] = {"(", "((a)", "(closed)", "[1 (x", "<< /K (v) /L (", "7"};
+  for (std::uint32_t k = 0; k < 600; ++k) packed.emplace_back(10 + k, kinds[k % 6]);
+  const auto objstm = testing::objstm_data(packed);
+  PdfWriter w("%PDF-1.5\n");
+  w.object(1, "<< /Type /Catalog >>");
+  w.stream(5, "/Type /ObjStm /N 600 /First " + std::to_string(objstm.first), objstm.data);
+  for (std::uint32_t k = 0; k < 600; ++k) w.object(1000 + k, kinds[k % 6]);
+  std::vector<std::vector<std::uint64_t>> rows{{1, w.offset_of(1), 0}, {1, w.offset_of(5), 0}};
+  for (std::uint32_t k = 0; k < 600; ++k) rows.push_back({2, 5, k});
+  for (std::uint32_t k = 0; k < 600; ++k) rows.push_back({1, w.offset_of(1000 + k), 0});
+  w.stream(9,
+           "/Type /XRef /W [1 4 2] /Size 1600 /Index [1 1 5 1 10 600 1000 600] /Root 1 0 R",
+           testing::xref_rows(rows, {1, 4, 2}));
+  const std::string file = w.bytes() + "startxref\n" + std::to_string(w.offset_of(9)) + "\n";
+  auto doc = open_ok(file, 0);
+
+  // What a parser that knows nothing gives for one object, reading from `at` to the end.
+  auto reference = [](ByteView data, std::size_t at) {
+    return PDFParser::borrowed(data.subspan(at)).parse_object();
+  };
+  const std::string data = objstm.data;
+  std::size_t offset = objstm.first;  // objects follow one another, one newline apart
+  for (std::uint32_t k = 0; k < 600; ++k) {
+    if (k > 0) offset += kinds[(k - 1) % 6].size() + 1;
+    auto expected = reference(as_bytes(data), offset);
+    auto packed_obj = doc->parse_object_from_stream(5, k);
+    ASSERT_EQ(packed_obj.has_value(), expected.has_value()) << k << " " << kinds[k % 6];
+    if (expected) {
+      EXPECT_EQ(*packed_obj, *expected);
+    } else {
+      EXPECT_EQ(packed_obj.error().message(), expected.error().message());
+    }
+
+    const std::string header = std::to_string(1000 + k) + " 0 obj\n";
+    auto top = reference(as_bytes(file), w.offset_of(1000 + k) + header.size());
+    auto found = doc->getobj(1000 + k);
+    EXPECT_EQ(found.has_value(), top.has_value()) << kinds[k % 6];
+    if (top && found) {
+      EXPECT_EQ(*found, *top);
+    }
+  }
 }
 
 TEST(Cache, EvictsTheLeastRecentlyUsed) {
