@@ -1,6 +1,7 @@
 #include "core/document/catalog.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "core/document/byte_scan.hpp"
 #include "core/document/labels.hpp"
@@ -72,8 +73,21 @@ Result<void> PDFDocument::setup_security(std::string_view password) {
   for (const XRef& xref : xrefs_) {
     const PDFObject* encrypt_ref = dict_get(xref.trailer, "Encrypt");
     if (encrypt_ref == nullptr) continue;
-    auto encrypt = resolve_internal(*encrypt_ref);
-    if (!encrypt) return fail(std::move(encrypt.error()));
+    // The chain of references is followed here rather than by resolve_internal_shared, to learn
+    // the number of the dictionary at its end.
+    std::optional<std::uint32_t> encrypt_objid;
+    SharedObject encrypt = std::make_shared<const PDFObject>(*encrypt_ref);
+    std::unordered_set<std::uint32_t> seen;
+    while (const PDFObjRef* ref = encrypt->ref_if()) {
+      if (!seen.insert(ref->objid).second) {
+        return fail(PdfError::syntax("circular reference detected for obj " +
+                                     std::to_string(ref->objid)));
+      }
+      encrypt_objid = ref->objid;
+      auto next = getobj_shared(ref->objid);
+      if (!next) return fail(std::move(next.error()));
+      encrypt = std::move(*next);
+    }
     const PDFDict* encrypt_dict = encrypt->dict_if();
     if (encrypt_dict == nullptr) return fail(PdfError::type_error("dict", encrypt->type_name()));
     std::vector<Bytes> doc_id;
@@ -85,6 +99,18 @@ Result<void> PDFDocument::setup_security(std::string_view password) {
     auto handler = create_security_handler(*encrypt_dict, doc_id, password);
     if (!handler) return fail(std::move(handler.error()));
     security_handler_ = std::move(*handler);
+    if (encrypt_objid) {
+      encrypt_objid_ = encrypt_objid;
+      encrypt_object_ = std::move(encrypt);
+    }
+    // Whatever was read before the handler existed was read without deciphering: drop it, so
+    // that no value depends on whether it was fetched before or after.
+    {
+      std::lock_guard lock(cache_.mutex);
+      cache_.value = ObjectCache(cache_.value.capacity());
+    }
+    objstm_cache_ = std::make_unique<DecodedObjStmCache>();
+    objstm_index_.reset();
     return {};
   }
   return {};

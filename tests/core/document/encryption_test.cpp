@@ -2,6 +2,7 @@
 // inside object streams and in a file opened through the whole-file scan.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "doc_test_support.hpp"
@@ -105,6 +106,42 @@ TEST(Encrypted, EveryStandardHandlerFixtureOpens) {
       testing::read_file(testing::fixture("encrypted/aes-256-r6-empty-user.pdf")), "", 1024);
   ASSERT_TRUE(empty_user.has_value());
   EXPECT_EQ(walk(**empty_user).content, "BT /F1 12 Tf 20 50 Td (Hello from veltrin) Tj ET");
+}
+
+// The /Encrypt dictionary reads the same whatever the object cache holds: its strings are not
+// enciphered, so it is never deciphered, also once evicted or with no cache at all.
+TEST(Encrypted, EncryptDictionaryDoesNotDependOnTheCache) {
+  const char* files[] = {"encrypted/rc4-40-r2.pdf", "encrypted/aes-128-r4.pdf",
+                         "encrypted/aes-256-r6.pdf", "strings-aes128-objstm.pdf"};
+  for (const char* file : files) {
+    SCOPED_TRACE(file);
+    const Bytes data = testing::read_file(testing::fixture(file));
+    std::optional<PDFObject> reference;
+    for (std::size_t capacity : {std::size_t(1024), std::size_t(0), std::size_t(1)}) {
+      auto doc = PDFDocument::new_with_cache(data, "user", capacity);
+      ASSERT_TRUE(doc.has_value()) << doc.error().message();
+      const PDFObject* encrypt = nullptr;
+      for (const PDFDict& trailer : (*doc)->get_trailers()) {
+        if (const PDFObject* e = dict_get(trailer, "Encrypt")) {
+          encrypt = e;
+          break;
+        }
+      }
+      ASSERT_NE(encrypt, nullptr);
+      const PDFObject ref = *encrypt;
+      ASSERT_TRUE(ref.is_ref());
+      const PDFObject first = (*doc)->resolve(ref).value();
+      // Fetch every other object, then the dictionary again.
+      for (std::uint32_t objid : (*doc)->get_objids()) (void)(*doc)->getobj(objid);
+      EXPECT_EQ((*doc)->resolve(ref).value(), first) << "capacity " << capacity;
+      if (!reference) reference = first;
+      EXPECT_EQ(first, *reference) << "capacity " << capacity;
+      // The stored /O is the file's own: 32 bytes up to revision 4, 48 for AES-256.
+      const Bytes* o = dict_get(*first.dict_if(), "O")->string_if();
+      ASSERT_NE(o, nullptr);
+      EXPECT_TRUE(o->size() == 32 || o->size() == 48) << o->size();
+    }
+  }
 }
 
 TEST(Encrypted, WrongPasswordFailsToOpen) {
