@@ -16,6 +16,7 @@
 
 #include "core/document/lru_cache.hpp"
 #include "core/document/pdf_bytes.hpp"
+#include "core/document/resolving.hpp"
 #include "core/document/security/handler.hpp"
 #include "core/document/xref.hpp"
 #include "core/error/error.hpp"
@@ -35,7 +36,13 @@ class DecodedObjStmCache;
 class UnclosedStrings;
 
 using SharedObject = std::shared_ptr<const PDFObject>;
-using ObjectCache = LruCache<std::uint32_t, PDFObject>;
+// A cached object with what its lookup depended on, so that it is handed out only where a fresh
+// lookup would give the same value.
+struct CachedObject {
+  SharedObject object;
+  LookupDeps deps;
+};
+using ObjectCache = LruCache<std::uint32_t, CachedObject>;
 using PageCache = LruCache<std::size_t, PDFPage>;
 using FontEncodingCache = std::unordered_map<std::uint32_t, std::shared_ptr<const EncodingMap>>;
 
@@ -191,6 +198,10 @@ class PDFDocument {
   std::unique_ptr<DecodedObjStmCache> objstm_cache_;
   // Stray "(" in the file: every object parsed after one would otherwise rescan to the end.
   std::unique_ptr<UnclosedStrings> file_strings_;
+  // The /Encrypt dictionary as the security handler was built from it. Its strings are not
+  // enciphered, so it is never deciphered, and lookups of its number always give this copy.
+  std::optional<std::uint32_t> encrypt_objid_;
+  SharedObject encrypt_object_;
 };
 
 }  // namespace veltrin

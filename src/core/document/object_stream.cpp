@@ -78,10 +78,14 @@ void read_objstm_header(const PDFStream& stream, DecodedObjStm& out) {
 
 Result<std::shared_ptr<const DecodedObjStm>> PDFDocument::decoded_objstm(
     std::uint32_t stream_objid) const {
-  // While the stream's own lookup is in progress the cache must not hide the loop.
-  if (!ResolvingGuard::in_progress(this, stream_objid)) {
-    if (auto hit = objstm_cache_->get(stream_objid)) return hit;
+  // While the stream's own lookup (or one it needs) is in progress, the cache must not hide the
+  // loop: the cached entry is used only where decoding afresh would give the same bytes.
+  if (auto hit = objstm_cache_->get(stream_objid); hit && hit->deps.reusable_here(this)) {
+    ResolvingGuard::Scope scope;
+    scope.adopt(hit->deps);
+    return hit;
   }
+  ResolvingGuard::Scope scope;
   auto obj = getobj_shared(stream_objid);
   if (!obj) return fail(std::move(obj.error()));
   const PDFStream* stream = (*obj)->stream_if();
@@ -93,7 +97,8 @@ Result<std::shared_ptr<const DecodedObjStm>> PDFDocument::decoded_objstm(
   entry->data = std::move(*decoded);
   entry->strings.emplace(ByteView(entry->data));
   read_objstm_header(*stream, *entry);
-  objstm_cache_->insert(stream_objid, entry);
+  entry->deps = scope.deps();
+  if (!entry->deps.refused) objstm_cache_->insert(stream_objid, entry);
   return entry;
 }
 
@@ -133,13 +138,17 @@ Result<std::optional<PDFObject>> PDFDocument::find_obj_in_objstms(std::uint32_t 
   if (!index) {
     // Decoding the object streams may look objects up, and a miss would build the index again
     // from inside its own build: on this thread such lookups find nothing through it instead.
-    if (ResolvingGuard::building_index(this)) return std::optional<PDFObject>();
+    if (ResolvingGuard::building_index(this)) {
+      ResolvingGuard::note_index(true);
+      return std::optional<PDFObject>();
+    }
     ResolvingGuard::IndexBuild build(this);
     auto built = std::make_shared<const ObjStmIndex>(build_objstm_index());
     std::unique_lock lock(objstm_index_mutex_);
     objstm_index_ = built;
     index = std::move(built);
   }
+  ResolvingGuard::note_index(false);
   auto it = index->find(objid);
   if (it == index->end()) return std::optional<PDFObject>();
   auto obj = parse_object_from_stream(it->second.stream_objid, it->second.index);

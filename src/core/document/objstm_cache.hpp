@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/document/lru_cache.hpp"
+#include "core/document/resolving.hpp"
 #include "core/error/error.hpp"
 #include "core/model/bytes.hpp"
 #include "core/parser/unclosed_strings.hpp"
@@ -20,6 +21,8 @@ struct DecodedObjStm {
   Bytes data;
   // Set up once `data` is final; both live as long as this entry.
   std::optional<UnclosedStrings> strings;
+  // What fetching and decoding the stream depended on.
+  LookupDeps deps;
   // The first failure among the checks of N, First and the header that do not depend on the
   // index asked for; when set, the fields below are meaningless.
   std::optional<PdfError> stream_error;

@@ -36,14 +36,22 @@ Result<SharedObject> PDFDocument::getobj_shared(std::uint32_t objid) const {
       return fail(PdfError::syntax("object lookups nested too deeply at obj " +
                                    std::to_string(objid)));
   }
+  if (encrypt_objid_ == objid) return encrypt_object_;
   {
     std::lock_guard lock(cache_.mutex);
-    if (SharedObject hit = cache_.value.get(objid)) return hit;
+    auto hit = cache_.value.get(objid);
+    if (hit && hit->deps.reusable_here(this)) {
+      guard.adopt(hit->deps);
+      return hit->object;
+    }
   }
   auto store = [&](PDFObject obj) -> SharedObject {
     auto shared = std::make_shared<const PDFObject>(std::move(obj));
+    // A value shaped by a refused inner lookup is not what a lookup elsewhere would give.
+    if (guard.deps().refused) return shared;
+    auto entry = std::make_shared<const CachedObject>(CachedObject{shared, guard.deps()});
     std::lock_guard lock(cache_.mutex);
-    cache_.value.insert(objid, shared);
+    cache_.value.insert(objid, std::move(entry));
     return shared;
   };
   for (const XRef& xref : xrefs_) {
