@@ -199,63 +199,6 @@ std::optional<std::string> psliteral_name(py::handle obj) {
   return std::nullopt;
 }
 
-py::object pdf_object_to_py_internal(const PDFObject& obj, const ConvertOptions& options,
-                                     VisitedRefs& visited) {
-  using Type = PDFObject::Type;
-  switch (obj.type()) {
-    case Type::Null: return py::none();
-    case Type::Bool: return py::bool_(*obj.bool_if());
-    case Type::Int: return py::int_(*obj.int_if());
-    case Type::Real: return py::float_(*obj.real_if());
-    case Type::Name:
-      if (options.name_as_psliteral) return name_to_psliteral(*obj.name_if());
-      return lenient_utf8(*obj.name_if());
-    case Type::String: return to_py_bytes(*obj.string_if());
-    case Type::Array: {
-      const auto& array = *obj.array_if();
-      py::list out(array.size());
-      for (std::size_t i = 0; i < array.size(); ++i) {
-        out[i] = pdf_object_to_py_internal(array[i], options, visited);
-      }
-      return out;
-    }
-    case Type::Dict: {
-      py::dict out;
-      for (const auto& [key, value] : *obj.dict_if()) {
-        out[lenient_utf8(key)] = pdf_object_to_py_internal(value, options, visited);
-      }
-      return out;
-    }
-    case Type::Stream: {
-      const PDFStream& stream = *obj.stream_if();
-      py::dict attrs;
-      for (const auto& [key, value] : stream.attrs) {
-        attrs[lenient_utf8(key)] = pdf_object_to_py_internal(value, options, visited);
-      }
-      py::object doc = options.py_doc ? options.py_doc : py::none();
-      return py::cast(PyPDFStream{stream, std::move(attrs), std::move(doc)});
-    }
-    case Type::Ref: {
-      const PDFObjRef ref = *obj.ref_if();
-      if (!options.resolve_refs) {
-        py::object doc = options.py_doc ? options.py_doc : py::none();
-        return outside_class("pdfminer.pdftypes", "PDFObjRef")(doc, ref.objid);
-      }
-      if (!visited.insert({ref.objid, ref.genno}).second) return py::none();
-      if (!options.lookup) return py::none();
-      auto target = options.lookup(ref.objid);
-      if (!target) return py::none();
-      return pdf_object_to_py_internal(*target, options, visited);
-    }
-  }
-  return py::none();
-}
-
-py::object pdf_object_to_py(const PDFObject& obj, const ConvertOptions& options) {
-  VisitedRefs visited;
-  return pdf_object_to_py_internal(obj, options, visited);
-}
-
 py::object pdf_object_to_py_simple(const PDFObject& obj) {
   using Type = PDFObject::Type;
   switch (obj.type()) {

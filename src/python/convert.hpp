@@ -8,7 +8,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 
@@ -22,19 +21,19 @@ namespace py = pybind11;
 // Looks an object up by number for reference resolution; null when it cannot be had.
 using ObjectLookup = std::function<std::shared_ptr<const PDFObject>(std::uint32_t objid)>;
 
+class ConversionMemo;
+
 struct ConvertOptions {
   bool name_as_psliteral = false;  // names as outside PSLiteral objects, else str
   bool resolve_refs = false;       // references replaced by what they point to, else PDFObjRef
   py::object py_doc;               // the Python document for PDFObjRef and PDFStream objects
   ObjectLookup lookup;             // used when resolve_refs is set
+  ConversionMemo* memo = nullptr;  // the document's, when it has one; borrowed for the call
 };
 
-using VisitedRefs = std::set<std::pair<std::uint32_t, std::uint32_t>>;
-
-// Document flavour; a fresh visited set per call.
+// Document flavour. With references resolved, each reference is followed the first time the
+// call meets it and gives None afterwards; past the nesting bound it stays a PDFObjRef.
 py::object pdf_object_to_py(const PDFObject& obj, const ConvertOptions& options);
-py::object pdf_object_to_py_internal(const PDFObject& obj, const ConvertOptions& options,
-                                     VisitedRefs& visited);
 // Parser flavour: names and dictionary keys as interned own literals, streams as None,
 // references as PDFObjRef(None, objid, genno).
 py::object pdf_object_to_py_simple(const PDFObject& obj);

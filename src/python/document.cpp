@@ -58,12 +58,13 @@ ObjectLookup document_lookup(const PDFDocument::Ptr& doc) {
 }
 
 ConvertOptions document_options(py::handle py_doc, bool resolve_refs) {
-  const auto& self = py_doc.cast<const PyPDFDocument&>();
+  auto& self = py_doc.cast<PyPDFDocument&>();
   ConvertOptions options;
   options.name_as_psliteral = true;
   options.resolve_refs = resolve_refs;
   options.py_doc = py::reinterpret_borrow<py::object>(py_doc);
   if (resolve_refs) options.lookup = document_lookup(self.inner);
+  options.memo = self.memo.get();
   return options;
 }
 
@@ -81,6 +82,7 @@ py::bytes decode_stream_with_py_doc(py::handle doc, const PDFStream& stream) {
 void register_document_class(py::module_& m) {
   auto refs = [](PyPDFDocument& self, auto&& fn) {
     for (auto& [objid, value] : self.resolved_cache) fn(value);
+    if (self.memo) self.memo->for_each_object(fn);
   };
   py::class_<PyPDFDocument>(
       m, "PDFDocument", gc_support<PyPDFDocument>(refs),

@@ -3,11 +3,13 @@
 
 #include <pybind11/pybind11.h>
 
+#include <memory>
 #include <unordered_map>
 
 #include "core/document/catalog.hpp"
 #include "core/model/objects.hpp"
 #include "python/convert.hpp"
+#include "python/convert_memo.hpp"
 
 namespace veltrin::python {
 
@@ -18,6 +20,8 @@ struct PyPDFDocument {
   // What getobj returned for each object number: the same Python object on every call. Guarded by
   // the interpreter lock alone.
   std::unordered_map<std::uint32_t, py::object> resolved_cache;
+  // Converted referenced objects, reused by later conversions that would give the same value.
+  std::unique_ptr<ConversionMemo> memo = std::make_unique<ConversionMemo>();
 };
 
 // Resolves references through the core document.

@@ -100,6 +100,10 @@ ConvertOptions page_options(const PyPDFPage& page, bool resolve_refs, bool hand_
   options.resolve_refs = resolve_refs;
   if (hand_on_document) options.py_doc = page.py_doc;
   if (resolve_refs) options.lookup = document_lookup(page.doc);
+  // The page's document keeps the memo alive while the page holds the document.
+  if (page.py_doc && py::isinstance<PyPDFDocument>(page.py_doc)) {
+    options.memo = page.py_doc.cast<PyPDFDocument&>().memo.get();
+  }
   return options;
 }
 
