@@ -1,34 +1,21 @@
 // Every real-world PDF of the shared sample collection opens, resolves every object, decodes every
-// stream and walks its pages without a crash (run it under the sanitizers too).
+// stream and walks its pages without a crash (run it under the sanitizers too), and what it walks
+// does not depend on the object cache.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
-#include "core/document/catalog.hpp"
-#include "core/document/page.hpp"
-#include "core/document/page_iterator.hpp"
+#include "corpus_support.hpp"
 
 namespace veltrin {
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string password_for(const fs::path& path) {
-  return path.filename() == "libreoffice-writer-password.pdf" ? "openpassword" : "";
-}
-
 TEST(Corpus, EveryFileOpensResolvesAndWalksItsPages) {
-  const fs::path dir(VELTRIN_CORPUS_DIR);
-  if (!fs::is_directory(dir)) GTEST_SKIP() << "the shared corpus is not beside the project";
-  int files = 0;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    if (entry.path().extension() != ".pdf") continue;
-    SCOPED_TRACE(entry.path().filename().string());
-    ++files;
-    auto map = MemoryMap::open(entry.path().string());
-    ASSERT_TRUE(map.has_value());
-    auto doc = PDFDocument::new_from_mmap_with_cache(*map, password_for(entry.path()), 1024);
+  const auto files = testing::corpus_files();
+  if (files.empty()) GTEST_SKIP() << "the shared corpus is not beside the project";
+  for (const auto& path : files) {
+    SCOPED_TRACE(path.filename().string());
+    auto doc = testing::open_corpus_file(path, 1024);
     ASSERT_TRUE(doc.has_value()) << doc.error().message();
     for (std::uint32_t objid : (*doc)->get_objids()) {
       auto obj = (*doc)->getobj_shared(objid);
@@ -47,7 +34,44 @@ TEST(Corpus, EveryFileOpensResolvesAndWalksItsPages) {
     EXPECT_GT(pages, 0u);
     (void)(*doc)->get_page_labels();
   }
-  EXPECT_GT(files, 20);
+  EXPECT_GT(files.size(), 20u);
+}
+
+TEST(Corpus, EveryFileWalksTheSamePagesWithTheCacheOnAndOff) {
+  const auto files = testing::corpus_files();
+  if (files.empty()) GTEST_SKIP() << "the shared corpus is not beside the project";
+  for (const auto& path : files) {
+    SCOPED_TRACE(path.filename().string());
+    auto cached = testing::open_corpus_file(path, 1024);
+    auto uncached = testing::open_corpus_file(path, 0);
+    ASSERT_TRUE(cached.has_value() && uncached.has_value());
+    const auto walked = testing::walk_pages(**cached);
+    EXPECT_FALSE(walked.empty());
+    EXPECT_TRUE(walked == testing::walk_pages(**uncached));
+    for (std::size_t i = 0; i < walked.size(); ++i) {
+      auto a = (*cached)->get_page_cached(i);
+      auto b = (*uncached)->get_page_cached(i);
+      ASSERT_EQ(a.has_value(), b.has_value()) << i;
+      if (a) {
+        EXPECT_EQ((*a)->pageid, (*b)->pageid) << i;
+      }
+    }
+  }
+}
+
+// A real 1,611-page book: far more objects than the cache keeps while its tree is walked.
+TEST(Corpus, TheLongBookWalksEveryPageWithTheCacheOnAndOff) {
+  const auto path = testing::corpus_book();
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "the book is not beside the project";
+  auto cached = testing::open_corpus_file(path, 1024);
+  auto uncached = testing::open_corpus_file(path, 0);
+  ASSERT_TRUE(cached.has_value() && uncached.has_value());
+  const auto walked = testing::walk_pages(**cached);
+  ASSERT_EQ(walked.size(), 1611u);
+  for (const auto& page : walked) ASSERT_EQ(page.error, "");
+  EXPECT_TRUE(walked == testing::walk_pages(**uncached));
+  EXPECT_EQ((*cached)->page_index().len(), 1611u);
+  EXPECT_EQ((*uncached)->page_index().len(), 1611u);
 }
 
 }  // namespace
