@@ -40,6 +40,12 @@ struct TextLineCommon : BBoxOps<TextLineCommon> {
 
   // The box does not follow the elements: whoever builds the line maintains it.
   void add_element(TextLineElement element) { elements.push_back(std::move(element)); }
+  // Built in place: also spares g++ 12 a false maybe-uninitialized warning on moving the
+  // temporary variant.
+  void add_element(LTChar ch) { elements.emplace_back(std::in_place_type<LTChar>, std::move(ch)); }
+  void add_element(LTAnno anno) {
+    elements.emplace_back(std::in_place_type<LTAnno>, std::move(anno));
+  }
   void set_bbox(double x0, double y0, double x1, double y1) { component.set_bbox(x0, y0, x1, y1); }
   std::string get_text() const { return collect_reordered_text(elements); }
 
