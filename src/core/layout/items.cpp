@@ -24,11 +24,12 @@ LTChar LTChar::with_colors_matrix(const Rect& bbox, std::string_view text,
                                   std::optional<std::int32_t> mcid, std::optional<std::string> tag,
                                   std::optional<ColorComponents> non_stroking_color,
                                   std::optional<ColorComponents> stroking_color) {
-  LTCharBuilder builder = LTCharBuilder(bbox, text, fontname, size)
-                              .upright(upright)
-                              .tag(std::move(tag))
-                              .non_stroking_color(std::move(non_stroking_color))
-                              .stroking_color(std::move(stroking_color));
+  LTCharBuilder builder(bbox, text, fontname, size);
+  std::move(builder)
+      .upright(upright)
+      .tag(std::move(tag))
+      .non_stroking_color(std::move(non_stroking_color))
+      .stroking_color(std::move(stroking_color));
   builder.value_.adv = adv;
   builder.value_.matrix = matrix;
   builder.value_.mcid = mcid;
@@ -43,22 +44,22 @@ LTCharBuilder::LTCharBuilder(const Rect& bbox, std::string_view text, std::strin
   value_.size = size;
 }
 
-LTCharBuilder LTCharBuilder::upright(bool value) && {
+LTCharBuilder&& LTCharBuilder::upright(bool value) && {
   value_.upright = value;
   return std::move(*this);
 }
 
-LTCharBuilder LTCharBuilder::tag(std::optional<std::string> value) && {
+LTCharBuilder&& LTCharBuilder::tag(std::optional<std::string> value) && {
   value_.tag = std::move(value);
   return std::move(*this);
 }
 
-LTCharBuilder LTCharBuilder::non_stroking_color(std::optional<ColorComponents> value) && {
+LTCharBuilder&& LTCharBuilder::non_stroking_color(std::optional<ColorComponents> value) && {
   value_.non_stroking_color = std::move(value);
   return std::move(*this);
 }
 
-LTCharBuilder LTCharBuilder::stroking_color(std::optional<ColorComponents> value) && {
+LTCharBuilder&& LTCharBuilder::stroking_color(std::optional<ColorComponents> value) && {
   value_.stroking_color = std::move(value);
   return std::move(*this);
 }

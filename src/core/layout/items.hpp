@@ -65,12 +65,14 @@ struct LTChar : BBoxOps<LTChar> {
 // default (upright, no advance, identity matrix, no marked content, colours or spaces).
 class LTCharBuilder {
  public:
+  // The setters work on a temporary builder and hand it on: LTCharBuilder(...).upright(false)
+  // .tag("P").build().
   LTCharBuilder(const Rect& bbox, std::string_view text, std::string_view fontname, double size);
 
-  LTCharBuilder upright(bool value) &&;
-  LTCharBuilder tag(std::optional<std::string> value) &&;
-  LTCharBuilder non_stroking_color(std::optional<ColorComponents> value) &&;
-  LTCharBuilder stroking_color(std::optional<ColorComponents> value) &&;
+  LTCharBuilder&& upright(bool value) &&;
+  LTCharBuilder&& tag(std::optional<std::string> value) &&;
+  LTCharBuilder&& non_stroking_color(std::optional<ColorComponents> value) &&;
+  LTCharBuilder&& stroking_color(std::optional<ColorComponents> value) &&;
   // The box is exactly the builder's box.
   LTChar build() &&;
 

@@ -13,7 +13,8 @@
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#include <sanitizer/allocator_interface.h>
+// From the sanitizer runtime (g++ ships no header declaring it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include "core/arena/bump.hpp"
@@ -181,6 +182,24 @@ TEST(BumpRegionReuse, ListsGrowInTheRegionAndMoveOut) {
   const BumpList<std::int64_t> copy(region, source);
   EXPECT_EQ(std::vector<std::int64_t>(copy.begin(), copy.end()), source);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+TEST(BumpRegionReuseDeathTest, ReadingARecordAfterTheResetIsReported) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  PageArena arena;
+  ArenaContext ctx = arena.context();
+  ArenaPage page(ctx.bump(), 1, {0, 0, 1, 1}, 0);
+  ArenaChar ch;
+  ch.size = 12;
+  page.add(ch);
+  arena.reset();
+  auto read = [&] {
+    volatile double size = std::get<ArenaChar>(page.items[0]).size;
+    (void)size;
+  };
+  EXPECT_DEATH(read(), "use-after-poison");
+}
+#endif
 
 // Writes a page as the layout device would: characters with interned texts and colours, paths
 // with their dash patterns and segments, images and forms nested three deep.
