@@ -77,10 +77,12 @@ int main(int argc, char** argv) {
     ArenaContext ctx = arena.context();
     std::optional<ArenaPage> page;
     write_secs += seconds([&] { page.emplace(write_page(ctx, chars)); });
-    materialize_secs += seconds([&] { checksum += page->materialize(ctx).container.items.size(); });
+    materialize_secs +=
+        seconds([&] { checksum += page->materialize(ctx).container.items.size(); });
   }
-  for (const auto& [name, secs] : {std::pair{"write records", write_secs},
-                                   std::pair{"materialize (incl. freeing the page)", materialize_secs}}) {
+  const std::pair<const char*, double> timings[] = {
+      {"write records", write_secs}, {"materialize (incl. freeing the page)", materialize_secs}};
+  for (const auto& [name, secs] : timings) {
     std::printf("%-40s %9.1f us/page   %7.1f ns/char\n", name, secs * 1e6 / double(pages),
                 secs * 1e9 / double(pages * chars));
   }

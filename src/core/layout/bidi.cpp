@@ -69,7 +69,8 @@ void append_run(std::string& out, std::string_view line, const Utf16Line& u16,
     out.append(line.substr(u16.byte_start[k], u16.byte_start[k + 1] - u16.byte_start[k]));
   };
   if (!rtl) {
-    out.append(line.substr(u16.byte_start[first], u16.byte_start[last + 1] - u16.byte_start[first]));
+    const std::size_t from = u16.byte_start[first];
+    out.append(line.substr(from, u16.byte_start[last + 1] - from));
     return;
   }
   for (std::size_t k = last + 1; k-- > first;) append_cp(k);

@@ -23,11 +23,19 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "core/layout/arena_records.hpp"
 #include "core/layout/materialize.hpp"
 
-// Live bytes allocated through operator new, counted exactly. (glibc's mallinfo2 counts chunks
-// parked in its per-thread cache as in use, so it drifts by a few chunks while the cache
-// fills, whatever the program does.)
+// The live heap, counted exactly: by the sanitizer's allocator when there is one, else through
+// operator new. (glibc's mallinfo2 counts chunks parked in its per-thread cache as in use, so
+// it drifts by a few chunks while the cache fills, whatever the program does.)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+namespace {
+std::int64_t live_heap_bytes() {
+  return static_cast<std::int64_t>(__sanitizer_get_current_allocated_bytes());
+}
+}  // namespace
+#else
 namespace {
 std::atomic<std::int64_t> g_new_live_bytes{0};
+std::int64_t live_heap_bytes() { return g_new_live_bytes.load(std::memory_order_relaxed); }
 }  // namespace
 
 void* operator new(std::size_t size) {
@@ -46,6 +54,7 @@ void operator delete(void* p) noexcept {
 }
 
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+#endif
 
 namespace veltrin {
 namespace {
@@ -260,25 +269,11 @@ ArenaPage write_page(ArenaContext& ctx) {
   return page;
 }
 
-struct HeapMeasure {
-  std::int64_t new_live = 0;        // through operator new
-  std::size_t sanitizer_live = 0;   // everything the sanitizer's allocator holds, when built so
-};
-
-HeapMeasure live_heap() {
-  HeapMeasure m;
-  m.new_live = g_new_live_bytes.load(std::memory_order_relaxed);
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  m.sanitizer_live = __sanitizer_get_current_allocated_bytes();
-#endif
-  return m;
-}
-
 TEST(PageArenaRetention, AThousandIdenticalPagesHoldWhatTheSecondHeld) {
   constexpr int kPages = 1000;
   PageArena arena;
   std::vector<std::size_t> retained(kPages);
-  std::vector<HeapMeasure> heap(kPages);
+  std::vector<std::int64_t> heap(kPages);
   std::vector<std::size_t> items(kPages);
   for (int i = 0; i < kPages; ++i) {
     arena.reset();
@@ -289,15 +284,14 @@ TEST(PageArenaRetention, AThousandIdenticalPagesHoldWhatTheSecondHeld) {
       items[i] = materialized.container.items.size();
     }
     retained[i] = arena.retained_bytes();
-    heap[i] = live_heap();
+    heap[i] = live_heap_bytes();
   }
   EXPECT_EQ(items[kPages - 1], 2051u);
   // The page needs more than the first bump block, so page 1 grows the region.
   EXPECT_GT(retained[0], BumpRegion::kFirstBlock);
   for (int i = 2; i < kPages; ++i) {
     ASSERT_EQ(retained[i], retained[1]) << "page " << i + 1;
-    ASSERT_EQ(heap[i].new_live, heap[1].new_live) << "page " << i + 1;
-    ASSERT_EQ(heap[i].sanitizer_live, heap[1].sanitizer_live) << "page " << i + 1;
+    ASSERT_EQ(heap[i], heap[1]) << "page " << i + 1;
   }
 }
 

@@ -157,6 +157,22 @@ TEST_F(MaterializeTest, ImageKeepsItsBoxAndColourSpacesInOrder) {
                                        {"ICCBased", "DeviceRGB"}));
 }
 
+// The tree as text: characters by their text, figures as name(items), in item order.
+std::string outline(const LTLayoutContainer& container) {
+  std::string out;
+  for (const LTItem& item : container) {
+    if (!out.empty()) out += ' ';
+    if (const auto* ch = std::get_if<LTChar>(&item)) {
+      out += ch->text;
+    } else if (const auto* fig = std::get_if<Owned<LTFigure>>(&item)) {
+      out += (*fig)->name + "(" + outline((*fig)->container) + ")";
+    } else {
+      out += "?";
+    }
+  }
+  return out;
+}
+
 TEST_F(MaterializeTest, NestedFiguresStayAtTheirRecordsPlace) {
   const ColorId black = color({0});
   ArenaPage page(ctx_.bump(), 1, {0, 0, 100, 100}, 0.0);
@@ -184,21 +200,12 @@ TEST_F(MaterializeTest, NestedFiguresStayAtTheirRecordsPlace) {
   page.add(char_record("e"));
 
   const LTPage lt = page.materialize(ctx_);
-  ASSERT_EQ(lt.container.items.size(), 3u);
-  EXPECT_EQ(as<LTChar>(lt.container.items[0]).text, "a");
-  EXPECT_EQ(as<LTChar>(lt.container.items[2]).text, "e");
+  EXPECT_EQ(outline(lt.container), "a Outer(b Inner(c) d) e");
   const LTFigure& got_outer = figure(lt.container.items[1]);
-  EXPECT_EQ(got_outer.name, "Outer");
   EXPECT_EQ(got_outer.bbox(), (Rect{10, 20, 110, 70}));
   EXPECT_EQ(got_outer.matrix, (Matrix{1, 0, 0, 1, 10, 20}));
-  ASSERT_EQ(got_outer.container.items.size(), 3u);
-  EXPECT_EQ(as<LTChar>(got_outer.container.items[0]).text, "b");
-  EXPECT_EQ(as<LTChar>(got_outer.container.items[2]).text, "d");
   const LTFigure& got_inner = figure(got_outer.container.items[1]);
-  EXPECT_EQ(got_inner.name, "Inner");
   EXPECT_EQ(got_inner.bbox(), (Rect{0, 0, 20, 20}));
-  ASSERT_EQ(got_inner.container.items.size(), 1u);
-  EXPECT_EQ(as<LTChar>(got_inner.container.items[0]).text, "c");
   EXPECT_EQ(as<LTChar>(got_inner.container.items[0]).non_stroking_color, ColorComponents{0});
 
   // Read through the whole arena instead of the context: the same page.
