@@ -89,21 +89,23 @@ void PageTreeWalk::push_kids(const PDFDocument& doc, SharedObject node,
   // A direct array is read in place, and the frame keeps the Pages node that holds it: the
   // object cache may drop that node (or never hold it) while its kids are walked.
   Frame frame{std::move(node), kids->array_if(), 0, std::move(child), ++serial_};
-  const PDFObjRef* ref = kids->ref_if();
-  if (ref != nullptr) {
+  // Taken by value: once the frame owns the array instead, the node (and `kids`) may be gone.
+  std::optional<std::uint32_t> kids_objid;
+  if (const PDFObjRef* ref = kids->ref_if()) {
+    kids_objid = ref->objid;
     auto target = doc.resolve_internal_shared(*kids);
     if (!target) return;
     frame.owner = std::move(*target);
     frame.kids = frame.owner->array_if();
   }
   if (frame.kids == nullptr || frame.kids->empty()) return;
-  if (ref != nullptr) {
+  if (kids_objid) {
     // Many Pages nodes naming one /Kids array would otherwise each list all of it again: time
     // and memory growing with the square of the file. Kids the earlier frame already gave out
     // are visited, and its remaining ones come out of the new frame first (which makes them
     // visited), so the new frame continues from the earlier one's position and the earlier one
     // has nothing left. Once that frame is gone, every kid of the array has been visited.
-    auto [slot, inserted] = shared_kids_.try_emplace(ref->objid, FrameSlot{0, 0});
+    auto [slot, inserted] = shared_kids_.try_emplace(*kids_objid, FrameSlot{0, 0});
     if (!inserted) {
       const FrameSlot old = slot->second;
       if (old.index >= stack_.size() || stack_[old.index].serial != old.serial) return;

@@ -121,7 +121,8 @@ TEST(Encrypted, EncryptDictionaryDoesNotDependOnTheCache) {
       auto doc = PDFDocument::new_with_cache(data, "user", capacity);
       ASSERT_TRUE(doc.has_value()) << doc.error().message();
       const PDFObject* encrypt = nullptr;
-      for (const PDFDict& trailer : (*doc)->get_trailers()) {
+      const std::vector<PDFDict> trailers = (*doc)->get_trailers();
+      for (const PDFDict& trailer : trailers) {
         if (const PDFObject* e = dict_get(trailer, "Encrypt")) {
           encrypt = e;
           break;
