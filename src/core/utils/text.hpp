@@ -18,6 +18,9 @@ namespace veltrin {
 // undefined hold their own value for control codes, and U+0000 for 0x7F, 0x9F and 0xAD.
 const std::array<char32_t, 256>& pdfdoc_encoding();
 
+// Appends the UTF-8 form of a code point (the caller passes a scalar value).
+void append_utf8(std::string& out, char32_t cp);
+
 // Text of a PDF text string: UTF-16BE after an FE FF mark (a final odd byte ignored, unpaired
 // surrogates turned into U+FFFD), otherwise PDFDocEncoding byte by byte. Never fails.
 std::string decode_text(ByteView bytes);
