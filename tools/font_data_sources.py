@@ -12,6 +12,7 @@ Every source is a file of a Debian package that scripts/setup installs:
 Only the standard library is used, so any Python 3 can run the generators; the files are read as
 data and nothing of those packages is imported.
 """
+import argparse
 import ast
 import glob
 import pathlib
@@ -139,6 +140,15 @@ def write_or_check(out, text, check, what):
         return
     out.write_text(text, encoding="utf-8")
     print(f"wrote {out.relative_to(ROOT)}")
+
+
+def generate(doc, out, what, make_text):
+    """The command line of a generator: writes `out` from make_text(), which checks its data
+    first, or with --check compares the committed file with it."""
+    parser = argparse.ArgumentParser(description=doc)
+    parser.add_argument("--check", action="store_true", help="compare with the committed file")
+    args = parser.parse_args()
+    write_or_check(out, make_text(), args.check, what)
 
 
 def expect(condition, message):

@@ -8,9 +8,7 @@ the character of each glyph name. Where the built-in table differs from those fi
 is listed in the EXCEPTIONS comments below. Run with --check to verify that the committed file is
 what this script would write, and the counts and sample rows the table must have.
 """
-import argparse
-
-from font_data_sources import ROOT, afm, expect, single_code_glyphs, write_or_check
+from font_data_sources import ROOT, afm, expect, single_code_glyphs, generate
 from gen_latin_encoding import build_rows as latin_rows
 
 OUT = ROOT / "src/core/font/metrics_data.cpp"
@@ -180,15 +178,12 @@ def render(sets):
     return "\n".join(lines)
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--check", action="store_true", help="compare with the committed file")
-    args = parser.parse_args()
+def make_text():
     glyphs = single_code_glyphs()
     sets = {font: width_set(font, glyphs) for font in WIDTH_SETS}
     check(sets, glyphs)
-    write_or_check(OUT, render(sets), args.check, "font metrics")
+    return render(sets)
 
 
 if __name__ == "__main__":
-    main()
+    generate(__doc__, OUT, "font metrics", make_text)

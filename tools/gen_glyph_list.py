@@ -8,9 +8,7 @@ verify that the committed file is what this script would write and that the text
 the glyph-name table relies on (44 comment lines, 4281 entries, 81 of them with several code
 points, no name twice, no carriage return, 4200 names that stand for one scalar value).
 """
-import argparse
-
-from font_data_sources import ROOT, expect, glyph_list, glyph_list_text, write_or_check
+from font_data_sources import ROOT, expect, glyph_list, glyph_list_text, generate
 
 OUT = ROOT / "src/core/font/glyph_list_data.cpp"
 
@@ -67,14 +65,11 @@ def render(text):
     ])
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--check", action="store_true", help="compare with the committed file")
-    args = parser.parse_args()
+def make_text():
     text = glyph_list_text()
     check_shape(text)
-    write_or_check(OUT, render(text), args.check, "glyph list")
+    return render(text)
 
 
 if __name__ == "__main__":
-    main()
+    generate(__doc__, OUT, "glyph list", make_text)

@@ -9,10 +9,8 @@ table of the Latin character set differs from the vectors; every such place is l
 EXCEPTIONS below. Run with --check to verify that the committed file is what this script would
 write, and the counts and sample rows the table must have.
 """
-import argparse
-
 from font_data_sources import (ROOT, expect, ghostscript_encodings, single_code_glyphs,
-                               write_or_check)
+                               generate)
 
 OUT = ROOT / "src/core/font/latin_encoding_data.cpp"
 
@@ -110,14 +108,11 @@ def render(rows):
     return "\n".join(lines)
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--check", action="store_true", help="compare with the committed file")
-    args = parser.parse_args()
+def make_text():
     rows = build_rows()
     check(rows)
-    write_or_check(OUT, render(rows), args.check, "Latin encoding table")
+    return render(rows)
 
 
 if __name__ == "__main__":
-    main()
+    generate(__doc__, OUT, "Latin encoding table", make_text)

@@ -8,23 +8,7 @@
 namespace veltrin {
 
 std::string decode_utf16be_string(ByteView bytes) {
-  std::string out;
-  const std::size_t units = bytes.size() / 2;
-  auto unit_at = [&](std::size_t i) -> char32_t {
-    return static_cast<char32_t>(bytes[2 * i] << 8 | bytes[2 * i + 1]);
-  };
-  for (std::size_t i = 0; i < units; ++i) {
-    const char32_t u = unit_at(i);
-    if (u < 0xD800 || u > 0xDFFF) {
-      append_utf8(out, u);
-    } else if (u <= 0xDBFF && i + 1 < units && unit_at(i + 1) >= 0xDC00 &&
-               unit_at(i + 1) <= 0xDFFF) {
-      append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (unit_at(i + 1) - 0xDC00));
-      ++i;
-    }
-    // Any other surrogate unit is dropped.
-  }
-  return out;
+  return decode_utf16be(bytes, UnpairedSurrogates::Drop);
 }
 
 void UnicodeMap::add_cid2unichr(std::uint32_t cid, std::string text) {

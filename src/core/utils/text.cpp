@@ -24,7 +24,9 @@ constexpr std::array<char32_t, 256> make_pdfdoc_table() {
 
 constexpr std::array<char32_t, 256> kPdfDocEncoding = make_pdfdoc_table();
 
-std::string decode_utf16be(ByteView bytes) {
+}  // namespace
+
+std::string decode_utf16be(ByteView bytes, UnpairedSurrogates unpaired) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 2);
   const std::size_t units = bytes.size() / 2;  // a final odd byte is ignored
@@ -39,13 +41,15 @@ std::string decode_utf16be(ByteView bytes) {
                unit_at(i + 1) <= 0xDFFF) {
       append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (unit_at(i + 1) - 0xDC00));
       ++i;
-    } else {
-      // An unpaired surrogate; the unit after it is decoded on its own.
+    } else if (unpaired == UnpairedSurrogates::Replace) {
+      // The unit after it is decoded on its own.
       append_utf8(out, 0xFFFD);
     }
   }
   return out;
 }
+
+namespace {
 
 bool needs_escape(char c) {
   return c == '&' || c == '<' || c == '>' || c == '"' || c == '\'';
@@ -113,7 +117,7 @@ const std::array<char32_t, 256>& pdfdoc_encoding() { return kPdfDocEncoding; }
 
 std::string decode_text(ByteView bytes) {
   if (bytes.size() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
-    return decode_utf16be(bytes.subspan(2));
+    return decode_utf16be(bytes.subspan(2), UnpairedSurrogates::Replace);
   }
   std::string out;
   out.reserve(bytes.size());
