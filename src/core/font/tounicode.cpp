@@ -15,18 +15,45 @@ std::string_view strip_brackets(std::string_view token) {
   return token;
 }
 
-// Trimmed lines, cut at every CR and every LF.
-std::vector<std::string_view> split_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= text.size(); ++i) {
-    if (i == text.size() || text[i] == '\r' || text[i] == '\n') {
-      lines.push_back(trim_white(text.substr(start, i - start)));
-      start = i + 1;
-    }
+// The hexadecimal tokens of a line, one at a time: a stream can be one huge line, so they are
+// never all held at once.
+class HexSequences {
+ public:
+  explicit HexSequences(std::string_view line) : line_(line) {}
+  std::optional<std::string_view> next() {
+    const std::size_t lt = line_.find('<', pos_);
+    if (lt == std::string_view::npos) return std::nullopt;
+    const std::size_t gt = line_.find('>', lt + 1);
+    if (gt == std::string_view::npos) return std::nullopt;
+    pos_ = gt + 1;
+    return line_.substr(lt, gt - lt + 1);
   }
-  return lines;
-}
+
+ private:
+  std::string_view line_;
+  std::size_t pos_ = 0;
+};
+
+// Trimmed lines, cut at every CR and every LF, one at a time.
+class Lines {
+ public:
+  explicit Lines(std::string_view text) : text_(text) {}
+  std::optional<std::string_view> next() {
+    if (pos_ > text_.size()) return std::nullopt;
+    start_ = pos_;
+    std::size_t end = text_.find_first_of("\r\n", pos_);
+    if (end == std::string_view::npos) end = text_.size();
+    pos_ = end + 1;
+    return trim_white(text_.substr(start_, end - start_));
+  }
+  std::size_t line_start() const { return start_; }  // of the line last returned
+  std::size_t next_start() const { return pos_; }
+
+ private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  std::size_t start_ = 0;
+};
 
 // A section opens at a line ending in its begin keyword (after the entry count) and closes at a
 // line that is exactly its end keyword. An end keyword sharing a line with data is no marker.
@@ -39,40 +66,42 @@ constexpr Keywords kBfRange{"beginbfrange", "endbfrange"};
 constexpr Keywords kCidChar{"begincidchar", "endcidchar"};
 constexpr Keywords kCidRange{"begincidrange", "endcidrange"};
 
-// Calls `on_line` for every data line of an open section, as it is read: a section that is
-// never closed runs to the end of the text.
+// Calls `on_line` for every data line of an open section as it is read: a section that is never
+// closed runs to the end of the text.
 template <typename OnLine>
-void each_open_section_line(const std::vector<std::string_view>& lines, Keywords kw,
-                            OnLine on_line) {
+void each_open_section_line(std::string_view text, Keywords kw, OnLine on_line) {
   bool open = false;
-  for (std::string_view line : lines) {
-    if (line.ends_with(kw.begin)) {
+  Lines lines(text);
+  while (auto line = lines.next()) {
+    if (line->ends_with(kw.begin)) {
       open = true;
-    } else if (line == kw.end) {
+    } else if (*line == kw.end) {
       open = false;
     } else if (open) {
-      on_line(line);
+      on_line(*line);
     }
   }
 }
 
-// Calls `on_line` for the non-empty data lines of each section once its end line is met; lines
-// of a section that is never closed are never used.
+// Calls `on_line` for the non-empty data lines of a section once its end line is met (lines of a
+// section never closed are never used; a second begin line drops the lines before it). The
+// lines are read again from the section's start rather than kept.
 template <typename OnLine>
-void each_closed_section_line(const std::vector<std::string_view>& lines, Keywords kw,
-                              OnLine on_line) {
-  bool open = false;
-  std::vector<std::string_view> collected;
-  for (std::string_view line : lines) {
-    if (line.ends_with(kw.begin)) {
-      open = true;
-      collected.clear();
-    } else if (line == kw.end) {
-      for (std::string_view data : collected) on_line(data);
-      collected.clear();
-      open = false;
-    } else if (open && !line.empty()) {
-      collected.push_back(line);
+void each_closed_section_line(std::string_view text, Keywords kw, OnLine on_line) {
+  constexpr std::size_t kClosed = std::string_view::npos;
+  std::size_t section_start = kClosed;
+  Lines lines(text);
+  while (auto line = lines.next()) {
+    if (line->ends_with(kw.begin)) {
+      section_start = lines.next_start();
+    } else if (*line == kw.end) {
+      if (section_start != kClosed) {
+        Lines data(text.substr(section_start, lines.line_start() - section_start));
+        while (auto d = data.next()) {
+          if (!d->empty()) on_line(*d);
+        }
+      }
+      section_start = kClosed;
     }
   }
 }
@@ -82,27 +111,42 @@ std::string_view after_last_bracket(std::string_view line) {
   return gt == std::string_view::npos ? line : line.substr(gt + 1);
 }
 
-void read_lines(const std::vector<std::string_view>& lines, ToUnicodeBuilder& b) {
-  each_open_section_line(lines, kBfChar, [&](std::string_view line) {
-    const auto tokens = extract_hex_sequences(line);
-    for (std::size_t i = 0; i + 1 < tokens.size(); i += 2) b.bfchar(tokens[i], tokens[i + 1]);
+void read_bfrange_line(std::string_view line, ToUnicodeBuilder& b) {
+  HexSequences tokens(line);
+  auto lo = tokens.next();
+  auto hi = tokens.next();
+  auto first = tokens.next();
+  if (!first) return;  // fewer than three tokens
+  auto span = ToUnicodeBuilder::span(*lo, *hi);
+  if (!span) return;
+  if (line.find('[') == std::string_view::npos) {
+    b.bfrange(*span, *first);
+    return;
+  }
+  std::uint64_t index = 0;
+  for (auto dst = first; dst && b.bfrange_item(*span, index, *dst); dst = tokens.next()) ++index;
+}
+
+void read_lines(std::string_view text, ToUnicodeBuilder& b) {
+  each_open_section_line(text, kBfChar, [&](std::string_view line) {
+    HexSequences tokens(line);
+    while (auto src = tokens.next()) {
+      auto dst = tokens.next();
+      if (!dst) break;  // an odd last token is ignored
+      b.bfchar(*src, *dst);
+    }
   });
-  each_closed_section_line(lines, kBfRange, [&](std::string_view line) {
-    const auto tokens = extract_hex_sequences(line);
-    if (tokens.size() < 3) return;
-    const bool array_form = line.find('[') != std::string_view::npos;
-    b.bfrange(tokens[0], tokens[1], std::span(tokens).subspan(2), array_form);
+  each_closed_section_line(text, kBfRange, [&](std::string_view line) {
+    read_bfrange_line(line, b);
   });
-  each_open_section_line(lines, kCidChar, [&](std::string_view line) {
-    if (line.empty()) return;
-    const auto tokens = extract_hex_sequences(line);
-    if (tokens.empty()) return;
-    b.cidchar(tokens[0], after_last_bracket(line));
+  each_open_section_line(text, kCidChar, [&](std::string_view line) {
+    if (auto cid = HexSequences(line).next()) b.cidchar(*cid, after_last_bracket(line));
   });
-  each_closed_section_line(lines, kCidRange, [&](std::string_view line) {
-    const auto tokens = extract_hex_sequences(line);
-    if (tokens.size() < 2) return;
-    b.cidrange(tokens[0], tokens[1], after_last_bracket(line));
+  each_closed_section_line(text, kCidRange, [&](std::string_view line) {
+    HexSequences tokens(line);
+    auto lo = tokens.next();
+    auto hi = tokens.next();
+    if (hi) b.cidrange(*lo, *hi, after_last_bracket(line));
   });
 }
 
@@ -110,15 +154,8 @@ void read_lines(const std::vector<std::string_view>& lines, ToUnicodeBuilder& b)
 
 std::vector<std::string_view> extract_hex_sequences(std::string_view line) {
   std::vector<std::string_view> tokens;
-  std::size_t pos = 0;
-  while (true) {
-    const std::size_t lt = line.find('<', pos);
-    if (lt == std::string_view::npos) break;
-    const std::size_t gt = line.find('>', lt + 1);
-    if (gt == std::string_view::npos) break;
-    tokens.push_back(line.substr(lt, gt - lt + 1));
-    pos = gt + 1;
-  }
+  HexSequences sequences(line);
+  while (auto token = sequences.next()) tokens.push_back(*token);
   return tokens;
 }
 
@@ -144,7 +181,7 @@ UnicodeMap parse_tounicode_cmap(ByteView data) {
   UnicodeMap map;
   {
     ToUnicodeBuilder builder(map);
-    read_lines(split_lines(text), builder);
+    read_lines(text, builder);
   }
   if (map.is_empty()) {
     // A valid map written without line breaks, or with an end keyword on a data line, gives

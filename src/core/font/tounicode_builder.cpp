@@ -61,25 +61,24 @@ void ToUnicodeBuilder::bfchar(std::string_view src, std::string_view dst) {
   if (cid && text && take()) map_.add_cid2unichr_bytes(*cid, *text);
 }
 
-void ToUnicodeBuilder::bfrange(std::string_view lo_token, std::string_view hi_token,
-                               std::span<const std::string_view> dsts, bool array_form) {
-  auto lo = parse_hex_value(lo_token);
-  auto hi = parse_hex_value(hi_token);
-  if (!lo || !hi || dsts.empty()) return;
-  if (!array_form) {
-    if (auto text = parse_hex_bytes(dsts.front()); text && take()) {
-      map_.add_bf_range(*lo, *hi, *text);
-    }
-    return;
-  }
-  for (std::size_t i = 0; i < dsts.size(); ++i) {
-    const std::uint64_t cid = std::uint64_t{*lo} + i;
-    if (cid > *hi) break;
-    auto text = parse_hex_bytes(dsts[i]);
-    if (!text) continue;  // the destination still took its CID
-    if (!take()) return;
+std::optional<CidSpan> ToUnicodeBuilder::span(std::string_view lo, std::string_view hi) {
+  auto l = parse_hex_value(lo);
+  auto h = parse_hex_value(hi);
+  if (!l || !h) return std::nullopt;
+  return CidSpan{*l, *h};
+}
+
+void ToUnicodeBuilder::bfrange(CidSpan span, std::string_view dst) {
+  if (auto text = parse_hex_bytes(dst); text && take()) map_.add_bf_range(span.lo, span.hi, *text);
+}
+
+bool ToUnicodeBuilder::bfrange_item(CidSpan span, std::uint64_t index, std::string_view dst) {
+  const std::uint64_t cid = std::uint64_t{span.lo} + index;
+  if (cid > span.hi || exhausted()) return false;
+  if (auto text = parse_hex_bytes(dst); text && take()) {
     map_.add_cid2unichr_bytes(static_cast<std::uint32_t>(cid), *text);
   }
+  return true;
 }
 
 void ToUnicodeBuilder::cidchar(std::string_view cid_token, std::string_view number) {

@@ -210,6 +210,25 @@ TEST(ToUnicode, EntriesPerStreamAreBounded) {
   EXPECT_EQ(map.get_unichr(0x20000000), std::nullopt);
 }
 
+TEST(ToUnicode, LongArraysAndSectionsAreReadWithoutCopies) {
+  std::string items;
+  for (int i = 0; i < 300'000; ++i) items += "<0041> ";
+  // Read by lines, and (with the end keyword on the data line) by tokens.
+  const std::string by_lines = "beginbfrange\n<0000> <FFFFFFFF> [" + items + "]\nendbfrange\n";
+  const std::string by_tokens = "beginbfrange <0000> <FFFFFFFF> [" + items + "] endbfrange";
+  for (const std::string* stream : {&by_lines, &by_tokens}) {
+    const UnicodeMap map = parse(*stream);
+    EXPECT_EQ(map.cid2unichr.size(), 300'000u);
+    EXPECT_EQ(map.get_unichr(299'999), "A");
+    EXPECT_EQ(map.get_unichr(300'000), std::nullopt);
+  }
+  // Millions of empty lines and of empty tokens give nothing, and quickly.
+  EXPECT_TRUE(parse(std::string(4'000'000, '\n')).is_empty());
+  std::string empties = "beginbfchar ";
+  for (int i = 0; i < 1'000'000; ++i) empties += "<>";
+  EXPECT_TRUE(parse(empties).is_empty());
+}
+
 TEST(ToUnicode, HexTokens) {
   EXPECT_EQ(extract_hex_sequences("<01> x <0203>y<"), (std::vector<std::string_view>{"<01>", "<0203>"}));
   EXPECT_EQ(extract_hex_sequences("<<01>> <a b>"), (std::vector<std::string_view>{"<<01>", "<a b>"}));
