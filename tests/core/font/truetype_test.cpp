@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -312,6 +314,22 @@ TEST(TrueType, HostileFontsStayBounded) {
   auto map = create_unicode_map_from_ttf(under);
   ASSERT_TRUE(map) << map.error().text();
   EXPECT_EQ(map->get_unichr(0x42), "A");
+}
+
+// A real font from a Debian package that scripts/setup installs (python-matplotlib-data).
+TEST(TrueType, RealFont) {
+  std::ifstream in("/usr/share/matplotlib/mpl-data/fonts/ttf/DejaVuSans.ttf", std::ios::binary);
+  const Bytes font{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_GT(font.size(), 100'000u);
+  auto map = create_unicode_map_from_ttf(font);
+  ASSERT_TRUE(map) << map.error().text();
+  EXPECT_GT(map->cid2unichr.size(), 3000u);
+  std::size_t letters = 0;
+  for (const auto& [glyph, text] : map->cid2unichr) {
+    EXPECT_LT(glyph, 65536u);
+    if (text.size() == 1 && text[0] >= 'A' && text[0] <= 'Z') ++letters;
+  }
+  EXPECT_EQ(letters, 26u);
 }
 
 }  // namespace
