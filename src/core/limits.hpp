@@ -20,6 +20,15 @@ inline constexpr std::size_t kMaxDecodedStreamSize = 268'435'456;
 // Entries one expanded range may produce (W arrays, cidrange, bfrange).
 inline constexpr std::size_t kMaxRangeEntries = 1 << 20;
 
+// Map entries one ToUnicode stream may add, over all its sections. One cidrange line alone can
+// ask for every scalar value (1,112,064 entries); later lines are skipped once this is spent.
+inline constexpr std::size_t kMaxToUnicodeEntries = 2'000'000;
+
+// Character codes the TrueType cmap reader may visit for one font, over every subtable it reads.
+// Overlapping segments, large format 2 subheaders or many encoding records naming one subtable
+// would otherwise repeat up to billions of steps; past this the font's cmap is refused.
+inline constexpr std::size_t kMaxTrueTypeCmapSteps = 1'000'000;
+
 // Object lookups nested inside one another on one thread (a stream's /Length, an object
 // stream, a filter given by reference, each fetched while another object is being read).
 inline constexpr std::size_t kMaxObjectLookupDepth = 64;

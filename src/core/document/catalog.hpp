@@ -151,6 +151,11 @@ class PDFDocument {
   Result<PageLabels> get_page_labels() const;
 
   // ---- Caches of the page and font code.
+  // The code-to-text map of an indirect font encoding object (a name or an encoding
+  // dictionary), built once per object number and shared; none for any other kind of object,
+  // which is not cached. Defined with the font code.
+  std::shared_ptr<const EncodingMap> get_or_build_font_encoding(std::uint32_t objid,
+                                                                const PDFObject& encoding) const;
   Guarded<PageCache>& page_cache() const { return page_cache_; }
   Guarded<FontEncodingCache>& font_encoding_cache() const { return font_encoding_cache_; }
   std::once_flag& page_index_once() const { return page_index_once_; }

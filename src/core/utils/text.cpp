@@ -24,25 +24,9 @@ constexpr std::array<char32_t, 256> make_pdfdoc_table() {
 
 constexpr std::array<char32_t, 256> kPdfDocEncoding = make_pdfdoc_table();
 
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
+}  // namespace
 
-std::string decode_utf16be(ByteView bytes) {
+std::string decode_utf16be(ByteView bytes, UnpairedSurrogates unpaired) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 2);
   const std::size_t units = bytes.size() / 2;  // a final odd byte is ignored
@@ -57,13 +41,15 @@ std::string decode_utf16be(ByteView bytes) {
                unit_at(i + 1) <= 0xDFFF) {
       append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (unit_at(i + 1) - 0xDC00));
       ++i;
-    } else {
-      // An unpaired surrogate; the unit after it is decoded on its own.
+    } else if (unpaired == UnpairedSurrogates::Replace) {
+      // The unit after it is decoded on its own.
       append_utf8(out, 0xFFFD);
     }
   }
   return out;
 }
+
+namespace {
 
 bool needs_escape(char c) {
   return c == '&' || c == '<' || c == '>' || c == '"' || c == '\'';
@@ -108,11 +94,30 @@ std::uint64_t count_chars(std::string_view text) {
 
 }  // namespace
 
+void append_utf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+
 const std::array<char32_t, 256>& pdfdoc_encoding() { return kPdfDocEncoding; }
 
 std::string decode_text(ByteView bytes) {
   if (bytes.size() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
-    return decode_utf16be(bytes.subspan(2));
+    return decode_utf16be(bytes.subspan(2), UnpairedSurrogates::Replace);
   }
   std::string out;
   out.reserve(bytes.size());

@@ -18,6 +18,14 @@ namespace veltrin {
 // undefined hold their own value for control codes, and U+0000 for 0x7F, 0x9F and 0xAD.
 const std::array<char32_t, 256>& pdfdoc_encoding();
 
+// Appends the UTF-8 form of a code point (the caller passes a scalar value).
+void append_utf8(std::string& out, char32_t cp);
+
+// UTF-16BE as text: a final odd byte is ignored and a high surrogate followed by a low one gives
+// one character; any other surrogate unit becomes U+FFFD or is dropped.
+enum class UnpairedSurrogates : std::uint8_t { Replace, Drop };
+std::string decode_utf16be(ByteView bytes, UnpairedSurrogates unpaired);
+
 // Text of a PDF text string: UTF-16BE after an FE FF mark (a final odd byte ignored, unpaired
 // surrogates turned into U+FFFD), otherwise PDFDocEncoding byte by byte. Never fails.
 std::string decode_text(ByteView bytes);
