@@ -51,6 +51,15 @@ CowText enc(std::string_view text);
 // The same escaping appended to `out`, for writers that build their output in one buffer.
 void append_enc(std::string& out, std::string_view text);
 
+// Characters a debug form writes as escapes: the general categories Cc, Cf, Cs, Co, Cn, Zl and
+// Zp, and every space separator (Zs) except U+0020.
+bool is_nonprintable(char32_t cp);
+
+// The text between double quotation marks in the debug form the writers share: a backslash
+// before " and \, the escapes \t \r \n \0, and \u{hex} (lower-case, unpadded) for the other
+// non-printable characters. Invalid UTF-8 is written as U+FFFD.
+void append_quoted_debug(std::string& out, std::string_view text);
+
 // The text without its U+0000 characters.
 std::string make_compat_str(std::string_view text);
 

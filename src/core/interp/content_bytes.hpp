@@ -1,0 +1,38 @@
+// Byte classes of content-stream syntax.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace veltrin::content {
+
+enum : std::uint8_t {
+  kWhite = 1,       // NUL, TAB, LF, FF, CR, space (not VT)
+  kDelim = 2,       // whitespace and % ( ) / < > [ ] { }: the bytes that end a word
+  kDigit = 4,
+  kHexDigit = 8,
+  kStringSpecial = 16,  // ( ) and backslash: the bytes a literal string must look at
+};
+
+inline constexpr std::array<std::uint8_t, 256> kByteClass = [] {
+  std::array<std::uint8_t, 256> c{};
+  for (unsigned char b : {0x00, 0x09, 0x0A, 0x0C, 0x0D, 0x20}) c[b] |= kWhite | kDelim;
+  for (unsigned char b : std::string_view("%()/<>[]{}")) c[b] |= kDelim;
+  for (unsigned char b : std::string_view("()\\")) c[b] |= kStringSpecial;
+  for (int b = '0'; b <= '9'; ++b) c[b] |= kDigit | kHexDigit;
+  for (int b = 'a'; b <= 'f'; ++b) c[b] |= kHexDigit;
+  for (int b = 'A'; b <= 'F'; ++b) c[b] |= kHexDigit;
+  return c;
+}();
+
+inline bool is_white(std::uint8_t b) { return kByteClass[b] & kWhite; }
+inline bool is_delim(std::uint8_t b) { return kByteClass[b] & kDelim; }
+inline bool is_digit(std::uint8_t b) { return kByteClass[b] & kDigit; }
+inline bool is_hex(std::uint8_t b) { return kByteClass[b] & kHexDigit; }
+inline bool is_string_special(std::uint8_t b) { return kByteClass[b] & kStringSpecial; }
+inline std::uint8_t hex_value(std::uint8_t b) {
+  return static_cast<std::uint8_t>(b <= '9' ? b - '0' : (b | 0x20) - 'a' + 10);
+}
+
+}  // namespace veltrin::content
