@@ -265,8 +265,11 @@ TokenResult SegmentedContentLexer::parse_string(std::size_t start) {
     while (k < slice.size() && !content::is_string_special(slice[k])) ++k;
     out.insert(out.end(), slice.begin(), slice.begin() + static_cast<std::ptrdiff_t>(k));
     cursor_.advance(k);
+    if (k == slice.size()) {
+      if (cursor_.at_end()) break;
+      continue;  // the plain run goes on in the next segment
+    }
     const auto b = cursor_.advance_one();
-    if (!b) break;
     if (*b == '(') {
       ++depth;
       out.push_back(*b);

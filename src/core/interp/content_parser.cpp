@@ -128,7 +128,9 @@ void PDFContentParser::recover_from_error() {
 }
 
 std::optional<PositionedContentToken> PDFContentParser::next_with_pos() {
-  if (pending_.empty()) {
+  if (pending_next_ == pending_.size()) {
+    pending_.clear();
+    pending_next_ = 0;
     for (;;) {
       auto read = lexer_.next_token();
       if (!read) {
@@ -216,10 +218,8 @@ std::optional<PositionedContentToken> PDFContentParser::next_with_pos() {
       break;
     }
   }
-  if (pending_.empty()) return std::nullopt;
-  PositionedContentToken out = std::move(pending_.front());
-  pending_.pop_front();
-  return out;
+  if (pending_next_ == pending_.size()) return std::nullopt;
+  return std::move(pending_[pending_next_++]);
 }
 
 }  // namespace veltrin

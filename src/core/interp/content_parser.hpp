@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -92,7 +91,9 @@ class PDFContentParser {
 
   std::size_t pos_ = 0;
   std::size_t total_len_ = 0;
-  std::deque<PositionedContentToken> pending_;
+  // Tokens ready to be handed out, first in first out: those before `pending_next_` are gone.
+  std::vector<PositionedContentToken> pending_;
+  std::size_t pending_next_ = 0;
   std::vector<std::pair<std::size_t, PSToken>> operand_stack_;
   std::vector<Context> context_stack_;
   bool in_inline_dict_ = false;
