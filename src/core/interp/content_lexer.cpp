@@ -4,16 +4,16 @@
 #include <limits>
 #include <string_view>
 
-#include "core/document/byte_scan.hpp"
-#include "core/interp/content_bytes.hpp"
+#include "core/utils/text.hpp"
+#include "core/parser/byte_class.hpp"
 
 namespace veltrin {
 namespace {
 
-using content::is_delim;
-using content::is_digit;
-using content::is_hex;
-using content::is_white;
+using syntax::is_delim;
+using syntax::is_digit;
+using syntax::is_hex;
+using syntax::is_white;
 
 PSToken token_from_bytes(ByteView word) {
   const std::string_view text = as_chars(word);
@@ -242,13 +242,13 @@ TokenResult SegmentedContentLexer::parse_literal(std::size_t start) {
     const auto low = cursor_.peek_at(2);
     if (high && low && is_hex(*high) && is_hex(*low)) {
       raw.push_back(
-          static_cast<std::uint8_t>(content::hex_value(*high) << 4 | content::hex_value(*low)));
+          static_cast<std::uint8_t>(syntax::hex_value(*high) << 4 | syntax::hex_value(*low)));
       cursor_.advance(3);
     } else {
       cursor_.advance(1);  // a stray # is dropped
     }
   }
-  return PositionedToken{start, PSToken::literal(scan::lossy_utf8(raw))};
+  return PositionedToken{start, PSToken::literal(lossy_utf8(raw))};
 }
 
 TokenResult SegmentedContentLexer::parse_string(std::size_t start) {
@@ -262,7 +262,7 @@ TokenResult SegmentedContentLexer::parse_string(std::size_t start) {
   for (;;) {
     const ByteView slice = cursor_.current_slice();
     std::size_t k = 0;
-    while (k < slice.size() && !content::is_string_special(slice[k])) ++k;
+    while (k < slice.size() && !syntax::is_string_special(slice[k])) ++k;
     out.insert(out.end(), slice.begin(), slice.begin() + static_cast<std::ptrdiff_t>(k));
     cursor_.advance(k);
     if (k == slice.size()) {
@@ -279,29 +279,23 @@ TokenResult SegmentedContentLexer::parse_string(std::size_t start) {
     } else {  // backslash
       const auto e = cursor_.advance_one();
       if (!e) break;
-      switch (*e) {
-        case 'n': out.push_back(0x0A); break;
-        case 'r': out.push_back(0x0D); break;
-        case 't': out.push_back(0x09); break;
-        case 'b': out.push_back(0x08); break;
-        case 'f': out.push_back(0x0C); break;
-        case '\n': break;
-        case '\r':
-          if (cursor_.peek() == std::optional<std::uint8_t>('\n')) cursor_.advance(1);
-          break;
-        default:
-          if (*e >= '0' && *e <= '7') {
-            unsigned value = *e - '0';
-            for (int n = 0; n < 2; ++n) {
-              const auto d = cursor_.peek();
-              if (!d || *d < '0' || *d > '7') break;
-              value = value * 8 + (*d - '0');
-              cursor_.advance(1);
-            }
-            out.push_back(static_cast<std::uint8_t>(value & 0xFF));
-          } else {
-            out.push_back(*e);  // ( ) and backslash give themselves; the backslash is dropped
-          }
+      if (const auto letter = syntax::letter_escape(*e)) {
+        out.push_back(*letter);
+      } else if (*e == '\n') {
+        // a line continuation gives nothing
+      } else if (*e == '\r') {
+        if (cursor_.peek() == std::optional<std::uint8_t>('\n')) cursor_.advance(1);
+      } else if (syntax::is_octal(*e)) {
+        unsigned value = *e - '0';
+        for (int n = 0; n < 2; ++n) {
+          const auto d = cursor_.peek();
+          if (!d || !syntax::is_octal(*d)) break;
+          value = value * 8 + (*d - '0');
+          cursor_.advance(1);
+        }
+        out.push_back(static_cast<std::uint8_t>(value & 0xFF));
+      } else {
+        out.push_back(*e);  // ( ) and backslash give themselves; the backslash is dropped
       }
     }
   }
@@ -344,7 +338,7 @@ TokenResult SegmentedContentLexer::parse_hex_string(std::size_t start) {
       if (high >= 0) out.push_back(static_cast<std::uint8_t>(high << 4));
       return PositionedToken{start, PSToken::string(std::move(out))};
     }
-    const int v = content::hex_value(*b);
+    const int v = syntax::hex_value(*b);
     if (high < 0) {
       high = v;
     } else {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "core/interp/content_bytes.hpp"
+#include "core/parser/byte_class.hpp"
 #include "core/limits.hpp"
 
 namespace veltrin {
@@ -120,7 +120,7 @@ void PDFContentParser::recover_from_error() {
   std::size_t next = pos_ + 1;
   while (next <= failed) {
     const auto b = bytes.byte_at(next - 1);
-    if (!b || !content::is_white(*b)) break;
+    if (!b || !syntax::is_white(*b)) break;
     ++next;
   }
   pos_ = next;

@@ -137,11 +137,7 @@ void append_enc(std::string& out, std::string_view text) {
   append_escaped_from(out, text, first_to_escape(text));
 }
 
-namespace {
-
-// The code point starting at text[i], advancing i past it; an invalid sequence gives -1 and
-// advances past its longest valid prefix (at least one byte).
-std::int32_t next_code_point(std::string_view text, std::size_t& i) {
+std::int32_t decode_utf8_at(std::string_view text, std::size_t& i) {
   const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(text[k]); };
   const std::uint8_t c = byte(i);
   if (c < 0x80) {
@@ -176,7 +172,23 @@ std::int32_t next_code_point(std::string_view text, std::size_t& i) {
   return j == len ? cp : -1;
 }
 
-}  // namespace
+std::string lossy_utf8(ByteView bytes) {
+  const std::string_view text = as_chars(bytes);
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size() && static_cast<std::uint8_t>(text[i]) < 0x80) ++i;
+  out.append(text.substr(0, i));
+  while (i < text.size()) {
+    const std::size_t start = i;
+    if (decode_utf8_at(text, i) < 0) {
+      out += "\xEF\xBF\xBD";
+    } else {
+      out.append(text.substr(start, i - start));
+    }
+  }
+  return out;
+}
 
 bool is_nonprintable(char32_t cp) {
   switch (u_charType(static_cast<UChar32>(cp))) {
@@ -200,7 +212,7 @@ void append_quoted_debug(std::string& out, std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const std::size_t start = i;
-    const std::int32_t cp = next_code_point(text, i);
+    const std::int32_t cp = decode_utf8_at(text, i);
     switch (cp) {
       case -1: out += "\xEF\xBF\xBD"; continue;
       case '"': out += "\\\""; continue;

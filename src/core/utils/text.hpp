@@ -51,6 +51,14 @@ CowText enc(std::string_view text);
 // The same escaping appended to `out`, for writers that build their output in one buffer.
 void append_enc(std::string& out, std::string_view text);
 
+// The code point of the UTF-8 sequence at text[i], moving i past it. An invalid sequence gives
+// -1 and moves i past its longest prefix that could still have become valid (at least one
+// byte), the unit that lenient decoders replace by one U+FFFD.
+std::int32_t decode_utf8_at(std::string_view text, std::size_t& i);
+
+// Bytes as text, with every invalid UTF-8 sequence replaced by U+FFFD.
+std::string lossy_utf8(ByteView bytes);
+
 // Characters a debug form writes as escapes: the general categories Cc, Cf, Cs, Co, Cn, Zl and
 // Zp, and every space separator (Zs) except U+0020.
 bool is_nonprintable(char32_t cp);

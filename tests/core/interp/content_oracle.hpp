@@ -10,7 +10,7 @@
 #include <set>
 
 #include "content_support.hpp"  // IWYU pragma: keep
-#include "core/document/byte_scan.hpp"
+#include "core/utils/text.hpp"
 #include "core/limits.hpp"
 
 namespace veltrin::testing {
@@ -156,7 +156,7 @@ class Lexer {
         raw.push_back(at(p++));
       }
     }
-    return {Lexed::Token, s, p, PSToken::literal(scan::lossy_utf8(raw))};
+    return {Lexed::Token, s, p, PSToken::literal(lossy_utf8(raw))};
   }
 
   Lexed string(std::size_t s) const {

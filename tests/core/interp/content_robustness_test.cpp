@@ -8,7 +8,7 @@
 
 #include "content_oracle.hpp"
 #include "content_support.hpp"
-#include "core/interp/content_bytes.hpp"
+#include "core/parser/byte_class.hpp"
 
 namespace veltrin {
 namespace {
@@ -54,7 +54,7 @@ std::vector<std::size_t> random_cuts(std::mt19937& rng, std::size_t size) {
 std::vector<std::size_t> whitespace_cuts(const std::string& content, bool after) {
   std::vector<std::size_t> cuts;
   for (std::size_t i = 0; i < content.size(); ++i) {
-    if (content::is_white(static_cast<std::uint8_t>(content[i]))) cuts.push_back(after ? i + 1 : i);
+    if (syntax::is_white(static_cast<std::uint8_t>(content[i]))) cuts.push_back(after ? i + 1 : i);
   }
   return cuts;
 }

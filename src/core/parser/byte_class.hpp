@@ -1,11 +1,12 @@
-// Byte classes of content-stream syntax.
+// Byte classes of PDF syntax, shared by the object tokenizer and the content lexer.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
-namespace veltrin::content {
+namespace veltrin::syntax {
 
 enum : std::uint8_t {
   kWhite = 1,       // NUL, TAB, LF, FF, CR, space (not VT)
@@ -31,8 +32,22 @@ inline bool is_delim(std::uint8_t b) { return kByteClass[b] & kDelim; }
 inline bool is_digit(std::uint8_t b) { return kByteClass[b] & kDigit; }
 inline bool is_hex(std::uint8_t b) { return kByteClass[b] & kHexDigit; }
 inline bool is_string_special(std::uint8_t b) { return kByteClass[b] & kStringSpecial; }
+inline bool is_octal(std::uint8_t b) { return b >= '0' && b <= '7'; }
+// The value of a hex digit.
 inline std::uint8_t hex_value(std::uint8_t b) {
   return static_cast<std::uint8_t>(b <= '9' ? b - '0' : (b | 0x20) - 'a' + 10);
 }
 
-}  // namespace veltrin::content
+// The byte a backslash and `e` stand for in a literal string, for the five letter escapes.
+inline std::optional<std::uint8_t> letter_escape(std::uint8_t e) {
+  switch (e) {
+    case 'n': return 0x0A;
+    case 'r': return 0x0D;
+    case 't': return 0x09;
+    case 'b': return 0x08;
+    case 'f': return 0x0C;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace veltrin::syntax
