@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
   std::vector<SharedBytes> segments;
   for (std::size_t i = 0; i < 4; ++i) {
     const std::size_t from = page.size() * i / 4, to = page.size() * (i + 1) / 4;
-    segments.push_back(SharedBytes::copy_of(as_bytes(std::string_view(page).substr(from, to - from))));
+    const std::string_view part = std::string_view(page).substr(from, to - from);
+    segments.push_back(SharedBytes::copy_of(as_bytes(part)));
   }
   auto t0 = Clock::now();
   std::size_t tokens = parse(segments);

@@ -381,12 +381,11 @@ SharedBytes SegmentedContentLexer::read_inline_data(ByteView marker) {
   if (!found) return cursor_.range(data_start, data_end);
   // One end of line before the marker belongs to the syntax, not to the data.
   const auto last = data_end > data_start ? cursor_.byte_at(data_end - 1) : std::nullopt;
-  if (last == std::optional<std::uint8_t>('\n')) {
+  constexpr std::optional<std::uint8_t> kCR('\r'), kLF('\n');
+  if (last == kLF) {
     --data_end;
-    if (data_end > data_start && cursor_.byte_at(data_end - 1) == std::optional<std::uint8_t>('\r')) {
-      --data_end;
-    }
-  } else if (last == std::optional<std::uint8_t>('\r')) {
+    if (data_end > data_start && cursor_.byte_at(data_end - 1) == kCR) --data_end;
+  } else if (last == kCR) {
     --data_end;
   }
   cursor_.advance(marker.size());

@@ -214,7 +214,8 @@ std::optional<PositionedContentToken> PDFContentParser::next_with_pos() {
         continue;
       }
       flush_operands();
-      pending_.push_back({token_pos, ContentToken::keyword(std::move(*token.keyword_if()))});
+      Keyword keyword_value = std::get<Keyword>(std::move(token.value()));
+      pending_.push_back({token_pos, ContentToken::keyword(std::move(keyword_value))});
       break;
     }
   }

@@ -67,7 +67,9 @@ class PDFTextSeqItem {
  public:
   enum class Kind : std::uint8_t { Number, Bytes };
 
-  static PDFTextSeqItem number(double n) { return PDFTextSeqItem(Value(std::in_place_index<0>, n)); }
+  static PDFTextSeqItem number(double n) {
+    return PDFTextSeqItem(Value(std::in_place_index<0>, n));
+  }
   static PDFTextSeqItem bytes(Bytes b) {
     return PDFTextSeqItem(Value(std::in_place_index<1>, std::move(b)));
   }

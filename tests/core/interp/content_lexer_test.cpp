@@ -21,7 +21,9 @@ std::string lex_all(const std::string& content, const std::vector<std::size_t>& 
   for (int guard = 0; guard < 100; ++guard) {
     auto t = lexer.next_token();
     if (!out.empty()) out += " | ";
-    if (!t) return out + "ERR@" + std::to_string(lexer.last_error_start()) + ":" + t.error().message();
+    if (!t) {
+      return out + "ERR@" + std::to_string(lexer.last_error_start()) + ":" + t.error().message();
+    }
     if (!*t) return out.empty() ? out : out.substr(0, out.size() - 3);
     out += std::to_string((*t)->pos) + ":" + testing::describe((*t)->token);
   }
@@ -45,7 +47,8 @@ TEST(SegmentedContentLexer, Numbers) {
   check({
       {"1.2.3", {}, "0:r1.2 | 3:r0.3"},
       {"5. .5 -.5 +5 -0.0 007", {}, "0:r5 | 3:r0.5 | 6:r-0.5 | 10:5 | 13:r-0 | 18:7"},
-      {"1e5 12abc 1-2", {}, "0:1 | 1:kw:Unknown([101, 53]) | 4:12 | 6:kw:Unknown([97, 98, 99]) | 10:1 | 11:-2"},
+      {"1e5 12abc 1-2", {},
+       "0:1 | 1:kw:Unknown([101, 53]) | 4:12 | 6:kw:Unknown([97, 98, 99]) | 10:1 | 11:-2"},
       {"+ +x", {}, "0:kw:Unknown([43]) | 2:kw:Unknown([43, 120])"},
       {"-.", {}, "ERR@0:invalid token at position 0: invalid number"},
       {"  +.x", {}, "ERR@2:invalid token at position 2: invalid number"},

@@ -16,10 +16,16 @@
 namespace veltrin::testing {
 namespace oracle {
 
-inline bool white(std::uint8_t b) { return b == 0 || b == 9 || b == 10 || b == 12 || b == 13 || b == 32; }
-inline bool delim(std::uint8_t b) { return white(b) || std::string_view("%()/<>[]{}").find(char(b)) != std::string_view::npos; }
+inline bool white(std::uint8_t b) {
+  return b == 0 || b == 9 || b == 10 || b == 12 || b == 13 || b == 32;
+}
+inline bool delim(std::uint8_t b) {
+  return white(b) || std::string_view("%()/<>[]{}").find(char(b)) != std::string_view::npos;
+}
 inline bool digit(std::uint8_t b) { return b >= '0' && b <= '9'; }
-inline bool hexd(std::uint8_t b) { return digit(b) || (b >= 'a' && b <= 'f') || (b >= 'A' && b <= 'F'); }
+inline bool hexd(std::uint8_t b) {
+  return digit(b) || (b >= 'a' && b <= 'f') || (b >= 'A' && b <= 'F');
+}
 inline int hexv(std::uint8_t b) { return digit(b) ? b - '0' : (b | 0x20) - 'a' + 10; }
 
 struct Lexed {
@@ -31,7 +37,8 @@ struct Lexed {
 
 class Lexer {
  public:
-  Lexer(std::string_view data, std::set<std::size_t> starts) : d_(data), starts_(std::move(starts)) {}
+  Lexer(std::string_view data, std::set<std::size_t> starts)
+      : d_(data), starts_(std::move(starts)) {}
 
   std::uint8_t at(std::size_t p) const { return static_cast<std::uint8_t>(d_[p]); }
   std::size_t size() const { return d_.size(); }
@@ -59,7 +66,9 @@ class Lexer {
     if (digit(b)) return number(p);
     if (b == '/') return name(p);
     if (b == '<') {
-      if (next_is([](std::uint8_t c) { return c == '<'; })) return kw(p, p + 2, KeywordId::DictStart);
+      if (next_is([](std::uint8_t c) { return c == '<'; })) {
+        return kw(p, p + 2, KeywordId::DictStart);
+      }
       return hex(p);
     }
     if (b == '>') {
@@ -96,7 +105,8 @@ class Lexer {
         const PSToken t = from_word(here);
         const Keyword* k = t.keyword_if();
         if (!k) return {Lexed::Token, s, e, t};
-        if (!k->is(KeywordId::Unknown) && !(k->is(KeywordId::D) && (first == '0' || first == '1'))) {
+        const bool d01 = k->is(KeywordId::D) && (first == '0' || first == '1');
+        if (!k->is(KeywordId::Unknown) && !d01) {
           return {Lexed::Token, s, e, t};
         }
       }
@@ -183,7 +193,9 @@ class Lexer {
           if (p < n && at(p) == '\n') ++p;
         } else if (e >= '0' && e <= '7') {
           int v = e - '0';
-          for (int k = 0; k < 2 && p < n && at(p) >= '0' && at(p) <= '7'; ++k) v = v * 8 + (at(p++) - '0');
+          for (int k = 0; k < 2 && p < n && at(p) >= '0' && at(p) <= '7'; ++k) {
+            v = v * 8 + (at(p++) - '0');
+          }
           out.push_back(static_cast<std::uint8_t>(v & 0xFF));
         } else {
           out.push_back(e);
@@ -259,7 +271,9 @@ inline std::vector<std::string> literal_parse_all(std::string_view content,
   std::vector<Context> contexts;
   bool in_inline = false;
   std::size_t skipped = 0;
-  auto emit = [&](std::size_t p, ContentToken t) { out.push_back(describe(PositionedContentToken{p, std::move(t)})); };
+  auto emit = [&](std::size_t p, ContentToken t) {
+    out.push_back(describe(PositionedContentToken{p, std::move(t)}));
+  };
   auto push = [&](std::size_t p, PSToken t) {
     if (!contexts.empty()) {
       contexts.back().items.push_back(std::move(t));
@@ -279,8 +293,10 @@ inline std::vector<std::string> literal_parse_all(std::string_view content,
     pos = next;
     PSToken token = *r.token;
     const Keyword* k = token.keyword_if();
-    const bool opener = k && (k->is(KeywordId::ArrayStart) || k->is(KeywordId::DictStart) || k->is(KeywordId::BraceOpen));
-    const bool closer = k && (k->is(KeywordId::ArrayEnd) || k->is(KeywordId::DictEnd) || k->is(KeywordId::BraceClose));
+    const bool opener = k && (k->is(KeywordId::ArrayStart) || k->is(KeywordId::DictStart) ||
+                              k->is(KeywordId::BraceOpen));
+    const bool closer = k && (k->is(KeywordId::ArrayEnd) || k->is(KeywordId::DictEnd) ||
+                              k->is(KeywordId::BraceClose));
     if (skipped > 0) {
       if (opener) ++skipped;
       if (closer) --skipped;
@@ -346,7 +362,8 @@ inline std::vector<std::string> literal_parse_all(std::string_view content,
       } else {
         pos = n;
       }
-      image.data = SharedBytes::copy_of(as_bytes(content.substr(data_start, data_end - data_start)));
+      const std::string_view data = content.substr(data_start, data_end - data_start);
+      image.data = SharedBytes::copy_of(as_bytes(data));
       emit(r.start, ContentToken::inline_image(std::move(image)));
     } else if (k->is(KeywordId::EI)) {
       continue;

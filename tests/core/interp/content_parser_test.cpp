@@ -140,7 +140,8 @@ TEST(PDFContentParser, NestingBeyondTheBoundIsSkipped) {
             (std::vector<std::string>{"0:" + nested, std::to_string(2 * bound + 4) + ":2",
                                       std::to_string(2 * bound + 6) + ":Q"}));
   // Skipped closers of any kind count; the rest closes the open levels.
-  const std::string mixed = std::string(bound, '[') + "<< { 5 } >>" + std::string(bound, ']') + " Q";
+  const std::string mixed =
+      std::string(bound, '[') + "<< { 5 } >>" + std::string(bound, ']') + " Q";
   EXPECT_EQ(parse_all(mixed).size(), 2u);
   EXPECT_EQ(parse_all(mixed), testing::literal_parse_all(mixed, {}));
 }

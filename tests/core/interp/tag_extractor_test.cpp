@@ -65,7 +65,8 @@ TEST(StackValueText, EveryVariantInItsDebugForm) {
       {PDFStackValue::dict({}), "Dict({})"},
       {PDFStackValue::dict(dict({{"Z", PDFStackValue::integer(1)},
                                  {"A\n", PDFStackValue::name("x")},
-                                 {"M", PDFStackValue::dict(dict({{"k", PDFStackValue::real(1)}}))}})),
+                                 {"M", PDFStackValue::dict(
+                                           dict({{"k", PDFStackValue::real(1)}}))}})),
        R"x(Dict({"A\n": Name("x"), "M": Dict({"k": Real(1.0)}), "Z": Int(1)}))x"},
   };
   for (const auto& c : cases) EXPECT_EQ(stack_value_text(c.value), c.text);
@@ -105,7 +106,8 @@ TEST(TagExtractor, WritesTagsWithSortedEscapedAttributes) {
     ASSERT_EQ(tags.stack().size(), 1u);
     EXPECT_EQ(tags.stack().back().name(), c.tag);
     tags.end_tag();
-    EXPECT_EQ(text_of(out), c.written + "</" + c.written.substr(1, c.written.find_first_of(" >") - 1) + ">");
+    const std::string name = c.written.substr(1, c.written.find_first_of(" >") - 1);
+    EXPECT_EQ(text_of(out), c.written + "</" + name + ">");
     EXPECT_TRUE(tags.stack().empty());
   }
 }
