@@ -10,6 +10,11 @@ namespace veltrin::limits {
 // Nesting of arrays and dictionaries in object syntax (parser, content lexer, conversions).
 inline constexpr std::size_t kMaxNestingDepth = 512;
 
+// Tokens one content stream may hold back before an operator takes them: the operands and
+// everything inside open arrays, dictionaries and procedures. Further operands are dropped
+// until the next operator.
+inline constexpr std::size_t kMaxPendingOperands = 100'000;
+
 // Nesting of form XObjects and of saved graphics states.
 inline constexpr std::size_t kMaxFormDepth = 64;
 inline constexpr std::size_t kMaxGraphicsStateDepth = 4096;

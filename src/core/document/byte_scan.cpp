@@ -168,45 +168,4 @@ std::vector<ObjectHeader> scan_object_headers(ByteView data) {
   return out;
 }
 
-std::string lossy_utf8(ByteView b) {
-  std::string out;
-  std::size_t i = 0;
-  while (i < b.size()) {
-    const std::uint8_t c = b[i];
-    if (c < 0x80) {
-      out.push_back(char(c));
-      ++i;
-      continue;
-    }
-    // The sequence length and the range of the second byte, which is narrower after E0, ED, F0
-    // and F4 (no overlong forms, surrogates or code points above U+10FFFF).
-    std::size_t len = 0;
-    std::uint8_t lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    }
-    // One replacement for each maximal prefix of a valid sequence, as lossy decoders do.
-    std::size_t j = 1;
-    if (len != 0 && i + 1 < b.size() && b[i + 1] >= lo && b[i + 1] <= hi) {
-      j = 2;
-      while (j < len && i + j < b.size() && (b[i + j] & 0xC0) == 0x80) ++j;
-    }
-    if (len != 0 && j == len) {
-      out.append(reinterpret_cast<const char*>(b.data() + i), len);
-    } else {
-      out += "\xEF\xBF\xBD";
-    }
-    i += j;
-  }
-  return out;
-}
-
 }  // namespace veltrin::scan

@@ -12,6 +12,7 @@
 
 #include "core/error/error.hpp"
 #include "core/model/bytes.hpp"
+#include "core/utils/text.hpp"
 
 namespace veltrin::scan {
 
@@ -57,6 +58,6 @@ struct ObjectHeader {
 std::vector<ObjectHeader> scan_object_headers(ByteView data);
 
 // Bytes as text, with every invalid UTF-8 sequence replaced by U+FFFD.
-std::string lossy_utf8(ByteView bytes);
+using veltrin::lossy_utf8;
 
 }  // namespace veltrin::scan

@@ -6,28 +6,17 @@
 #include <limits>
 #include <string_view>
 
+#include "core/parser/byte_class.hpp"
+
 namespace veltrin {
 namespace {
 
-// Byte classes of object syntax.
-enum : std::uint8_t {
-  kWhite = 1,      // NUL, TAB, LF, FF, CR, space
-  kDelim = 2,      // whitespace and % ( ) / < > [ ] { }
-  kLitSpecial = 4, // bytes a literal string must look at: ( ) backslash
-  kHexDigit = 8,
-  kDigit = 16,
-};
-
-constexpr std::array<std::uint8_t, 256> kClass = [] {
-  std::array<std::uint8_t, 256> c{};
-  for (unsigned char b : {0x00, 0x09, 0x0A, 0x0C, 0x0D, 0x20}) c[b] |= kWhite | kDelim;
-  for (unsigned char b : std::string_view("%()/<>[]{}")) c[b] |= kDelim;
-  for (unsigned char b : std::string_view("()\\")) c[b] |= kLitSpecial;
-  for (int b = '0'; b <= '9'; ++b) c[b] |= kHexDigit | kDigit;
-  for (int b = 'a'; b <= 'f'; ++b) c[b] |= kHexDigit;
-  for (int b = 'A'; b <= 'F'; ++b) c[b] |= kHexDigit;
-  return c;
-}();
+using syntax::is_delim;
+using syntax::is_digit;
+using syntax::is_hex;
+using syntax::is_octal;
+using syntax::is_string_special;
+using syntax::is_white;
 
 // Per byte for hex strings: the digit value, kHexSpace for whitespace, kHexStop for the rest.
 constexpr std::uint8_t kHexSpace = 0x10;
@@ -44,11 +33,6 @@ constexpr std::array<std::uint8_t, 256> kHexValue = [] {
   return v;
 }();
 
-inline bool is_white(std::uint8_t b) { return kClass[b] & kWhite; }
-inline bool is_delim(std::uint8_t b) { return kClass[b] & kDelim; }
-inline bool is_digit(std::uint8_t b) { return kClass[b] & kDigit; }
-inline bool is_hex(std::uint8_t b) { return kClass[b] & kHexDigit; }
-inline bool is_octal(std::uint8_t b) { return b >= '0' && b <= '7'; }
 
 // Nearest double of a plain decimal text (optional sign, digits, optional point and digits, no
 // exponent). Values past the double range round to infinity or to zero, as the nearest double
@@ -198,12 +182,12 @@ TokenResult PSBaseParser::literal_string(std::size_t start) {
   {
     // Most strings have no escapes or nested parentheses: the first special byte bounds them.
     std::size_t q = p;
-    while (q < n && !(kClass[d[q]] & kLitSpecial)) ++q;
+    while (q < n && !is_string_special(d[q])) ++q;
     out.reserve(q - p);
   }
   for (;;) {
     std::size_t run = p;
-    while (run < n && !(kClass[d[run]] & kLitSpecial)) ++run;
+    while (run < n && !is_string_special(d[run])) ++run;
     out.insert(out.end(), d + p, d + run);
     p = run;
     if (p >= n) break;
@@ -221,26 +205,20 @@ TokenResult PSBaseParser::literal_string(std::size_t start) {
     } else {  // backslash
       if (p >= n) break;
       const std::uint8_t e = d[p++];
-      switch (e) {
-        case 'n': out.push_back(0x0A); break;
-        case 'r': out.push_back(0x0D); break;
-        case 't': out.push_back(0x09); break;
-        case 'b': out.push_back(0x08); break;
-        case 'f': out.push_back(0x0C); break;
-        case '\n': break;
-        case '\r':
-          if (p < n && d[p] == '\n') ++p;
-          break;
-        default:
-          if (is_octal(e)) {
-            unsigned value = e - '0';
-            for (int k = 0; k < 2 && p < n && is_octal(d[p]); ++k) {
-              value = value * 8 + (d[p++] - '0');
-            }
-            out.push_back(static_cast<std::uint8_t>(value & 0xFF));
-          } else {
-            out.push_back(e);  // ( ) and backslash give themselves; the backslash is dropped
-          }
+      if (const auto letter = syntax::letter_escape(e)) {
+        out.push_back(*letter);
+      } else if (e == '\n') {
+        // a line continuation gives nothing
+      } else if (e == '\r') {
+        if (p < n && d[p] == '\n') ++p;
+      } else if (is_octal(e)) {
+        unsigned value = e - '0';
+        for (int k = 0; k < 2 && p < n && is_octal(d[p]); ++k) {
+          value = value * 8 + (d[p++] - '0');
+        }
+        out.push_back(static_cast<std::uint8_t>(value & 0xFF));
+      } else {
+        out.push_back(e);  // ( ) and backslash give themselves; the backslash is dropped
       }
     }
   }

@@ -1,6 +1,10 @@
 #include "core/utils/text.hpp"
 
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
 #include <algorithm>
+#include <charconv>
 
 namespace veltrin {
 namespace {
@@ -136,6 +140,106 @@ CowText enc(std::string_view text) {
 
 void append_enc(std::string& out, std::string_view text) {
   append_escaped_from(out, text, first_to_escape(text));
+}
+
+std::int32_t decode_utf8_at(std::string_view text, std::size_t& i) {
+  const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(text[k]); };
+  const std::uint8_t c = byte(i);
+  if (c < 0x80) {
+    ++i;
+    return c;
+  }
+  // Length and the range of the second byte, narrower after E0, ED, F0 and F4 (no overlong
+  // forms, surrogates or values beyond U+10FFFF).
+  std::size_t len = 0;
+  std::uint8_t lo = 0x80, hi = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    len = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  }
+  if (len == 0 || i + 1 >= text.size() || byte(i + 1) < lo || byte(i + 1) > hi) {
+    ++i;
+    return -1;
+  }
+  std::int32_t cp = c & (0xFF >> (len + 1));
+  std::size_t j = 1;
+  for (; j < len && i + j < text.size() && (byte(i + j) & 0xC0) == 0x80; ++j) {
+    cp = (cp << 6) | (byte(i + j) & 0x3F);
+  }
+  i += j;
+  return j == len ? cp : -1;
+}
+
+std::string lossy_utf8(ByteView bytes) {
+  const std::string_view text = as_chars(bytes);
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size() && static_cast<std::uint8_t>(text[i]) < 0x80) ++i;
+  out.append(text.substr(0, i));
+  while (i < text.size()) {
+    const std::size_t start = i;
+    if (decode_utf8_at(text, i) < 0) {
+      out += "\xEF\xBF\xBD";
+    } else {
+      out.append(text.substr(start, i - start));
+    }
+  }
+  return out;
+}
+
+bool is_nonprintable(char32_t cp) {
+  switch (u_charType(static_cast<UChar32>(cp))) {
+    case U_CONTROL_CHAR:         // Cc
+    case U_FORMAT_CHAR:          // Cf
+    case U_SURROGATE:            // Cs
+    case U_PRIVATE_USE_CHAR:     // Co
+    case U_UNASSIGNED:           // Cn (also every value beyond U+10FFFF)
+    case U_LINE_SEPARATOR:       // Zl
+    case U_PARAGRAPH_SEPARATOR:  // Zp
+      return true;
+    case U_SPACE_SEPARATOR:      // Zs
+      return cp != U' ';
+    default:
+      return false;
+  }
+}
+
+void append_quoted_debug(std::string& out, std::string_view text) {
+  out += '"';
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t start = i;
+    const std::int32_t cp = decode_utf8_at(text, i);
+    switch (cp) {
+      case -1: out += "\xEF\xBF\xBD"; continue;
+      case '"': out += "\\\""; continue;
+      case '\\': out += "\\\\"; continue;
+      case '\t': out += "\\t"; continue;
+      case '\r': out += "\\r"; continue;
+      case '\n': out += "\\n"; continue;
+      case 0: out += "\\0"; continue;
+      default: break;
+    }
+    if (is_nonprintable(static_cast<char32_t>(cp))) {
+      char hex[8];
+      auto [end, ec] = std::to_chars(hex, hex + sizeof hex, static_cast<std::uint32_t>(cp), 16);
+      (void)ec;  // six hex digits at most
+      out += "\\u{";
+      out.append(hex, end);
+      out += '}';
+    } else {
+      out.append(text.substr(start, i - start));
+    }
+  }
+  out += '"';
 }
 
 std::string make_compat_str(std::string_view text) {

@@ -59,6 +59,23 @@ CowText enc(std::string_view text);
 // The same escaping appended to `out`, for writers that build their output in one buffer.
 void append_enc(std::string& out, std::string_view text);
 
+// The code point of the UTF-8 sequence at text[i], moving i past it. An invalid sequence gives
+// -1 and moves i past its longest prefix that could still have become valid (at least one
+// byte), the unit that lenient decoders replace by one U+FFFD.
+std::int32_t decode_utf8_at(std::string_view text, std::size_t& i);
+
+// Bytes as text, with every invalid UTF-8 sequence replaced by U+FFFD.
+std::string lossy_utf8(ByteView bytes);
+
+// Characters a debug form writes as escapes: the general categories Cc, Cf, Cs, Co, Cn, Zl and
+// Zp, and every space separator (Zs) except U+0020.
+bool is_nonprintable(char32_t cp);
+
+// The text between double quotation marks in the debug form the writers share: a backslash
+// before " and \, the escapes \t \r \n \0, and \u{hex} (lower-case, unpadded) for the other
+// non-printable characters. Invalid UTF-8 is written as U+FFFD.
+void append_quoted_debug(std::string& out, std::string_view text);
+
 // The text without its U+0000 characters.
 std::string make_compat_str(std::string_view text);
 

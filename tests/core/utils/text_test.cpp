@@ -161,5 +161,52 @@ TEST(FormatInt, AlphaAndRomanAtTheEdgesOfTheirDomains) {
   EXPECT_EQ(zero_roman.error().text(), "value must be in range 1..4000");
 }
 
+TEST(QuotedDebug, NonPrintableCategories) {
+  struct Case {
+    char32_t cp;
+    bool nonprintable;
+  };
+  const Case cases[] = {
+      {U'A', false},     {U' ', false},      {U'\u00E9', false}, {U'\uFFFD', false},
+      {U'\U0001F600', false},                                       // So
+      {0x00, true},      {0x1F, true},       {0x7F, true},       {0x85, true},     // Cc
+      {0xAD, true},      {0x200B, true},     {0xFEFF, true},                         // Cf
+      {0xD800, true},    {0xDFFF, true},                                             // Cs
+      {0xE000, true},    {0xF0000, true},                                            // Co
+      {0x0378, true},    {0xFFFF, true},     {0x10FFFF, true},                       // Cn
+      {0x2028, true},    {0x2029, true},                                             // Zl, Zp
+      {0xA0, true},      {0x3000, true},     {0x2009, true},                         // Zs
+      {0x0301, false},                                                               // Mn
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(is_nonprintable(c.cp), c.nonprintable) << std::hex << static_cast<unsigned>(c.cp);
+  }
+}
+
+TEST(QuotedDebug, EscapesQuotesBackslashesAndNonPrintables) {
+  struct Case {
+    std::string text;
+    std::string quoted;
+  };
+  const Case cases[] = {
+      {"", R"("")"},
+      {"Span", R"("Span")"},
+      {"a\"b\\c'd", R"("a\"b\\c'd")"},
+      {std::string("\t\r\n\0x", 5), R"("\t\r\n\0x")"},
+      {"\x01\x1f\x7f", R"("\u{1}\u{1f}\u{7f}")"},
+      {"a\u00A0b\u3000c d", R"("a\u{a0}b\u{3000}c d")"},
+      {"\u200B\uFEFF\u2028\u2029", R"("\u{200b}\u{feff}\u{2028}\u{2029}")"},
+      {"\uE000\U0010FFFD", R"("\u{e000}\u{10fffd}")"},
+      {"caf\u00E9 \u00E9\u0301 \U0001F600", "\"caf\u00E9 \u00E9\u0301 \U0001F600\""},
+      // Bytes that are not UTF-8 read as U+FFFD, one for each maximal invalid prefix.
+      {"a\xFF" "b\xE2\x82" "c\xED\xA0\x80", "\"a\uFFFDb\uFFFDc\uFFFD\uFFFD\uFFFD\""},
+  };
+  for (const auto& c : cases) {
+    std::string out = "<";
+    append_quoted_debug(out, c.text);
+    EXPECT_EQ(out, "<" + c.quoted) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace veltrin
