@@ -59,6 +59,9 @@ class CCITTG4Parser {
   std::int8_t color() const { return color_; }
   std::uint64_t y() const { return y_; }
   ParseState state() const { return state_; }
+  // The runs collected so far by a horizontal code.
+  std::uint64_t n1() const { return n1_; }
+  std::uint64_t n2() const { return n2_; }
 
   // Any values are accepted: a line of another length than the width, a position outside it.
   // Decoding then stays inside the lines it has and never fails; a line completes once the

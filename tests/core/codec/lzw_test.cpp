@@ -12,31 +12,14 @@
 namespace veltrin {
 namespace {
 
-using testing::BitWriter;
 using testing::text_of;
 using testing::view;
 
 constexpr unsigned kClear = 256;
 constexpr unsigned kEnd = 257;
 
-// The width of the k-th code after a clear (k counted from 1): 9 bits up to the code that
-// follows table entry 511 (EarlyChange 1) or 512 (EarlyChange 0), then 10, 11 and 12 bits.
-unsigned width_of(unsigned k, int early) {
-  const unsigned first10 = early ? 255 : 256;
-  const unsigned first11 = early ? 767 : 768;
-  const unsigned first12 = early ? 1791 : 1792;
-  if (k < first10) return 9;
-  if (k < first11) return 10;
-  if (k < first12) return 11;
-  return 12;
-}
-
-// Codes after an initial clear, each as wide as `width_of` says.
 std::string codes(const std::vector<unsigned>& list, int early) {
-  BitWriter w;
-  w.put(kClear, 9);
-  for (std::size_t i = 0; i < list.size(); ++i) w.put(list[i], width_of(unsigned(i + 1), early));
-  return w.finish();
+  return testing::lzw_codes(list, early);
 }
 
 TEST(Lzw, ExampleOfThePdfStandard) {

@@ -33,6 +33,19 @@ std::string pack_bits(std::string_view bits) {
   return w.finish();
 }
 
+std::string lzw_codes(const std::vector<unsigned>& codes, int early_change) {
+  const unsigned first10 = early_change ? 255 : 256;
+  const unsigned first11 = early_change ? 767 : 768;
+  const unsigned first12 = early_change ? 1791 : 1792;
+  BitWriter w;
+  w.put(256, 9);
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    const std::size_t k = i + 1;
+    w.put(codes[i], k < first10 ? 9 : k < first11 ? 10 : k < first12 ? 11 : 12);
+  }
+  return w.finish();
+}
+
 std::string ascii85_encode(std::string_view plain) {
   std::string out;
   for (std::size_t i = 0; i < plain.size(); i += 4) {

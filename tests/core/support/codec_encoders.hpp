@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace veltrin::testing {
 
@@ -21,6 +22,12 @@ std::string runlength_encode(std::string_view plain);
 // LZW with a clear code first, codes widening as EarlyChange `early_change` (0 or 1) says, a
 // clear code whenever the table fills, and the end-of-data code last.
 std::string lzw_encode(std::string_view plain, int early_change = 1);
+
+// LZW codes as given, after a clear code, each as wide as the k-th code after a clear is under
+// EarlyChange `early_change`: 9 bits up to the code that follows table entry 511 (EarlyChange
+// 1) or 512 (EarlyChange 0), then 10, 11 and 12 bits. For hand-made streams: the widths do not
+// restart after a clear inside the list.
+std::string lzw_codes(const std::vector<unsigned>& codes, int early_change = 1);
 
 // Packs codes most significant bit first, the last byte padded with zero bits.
 class BitWriter {
