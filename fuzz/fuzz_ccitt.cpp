@@ -7,8 +7,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;
-  // Header: width (0 to 4095), flags, where to split the rest.
-  const std::size_t width = ((std::size_t(data[0]) << 8) | data[1]) & 0x0FFF;
+  // Header: width (0 to 1023: every input bit may complete a line, so wider lines only slow the
+  // search down), flags, where to split the rest.
+  const std::size_t width = ((std::size_t(data[0]) << 8) | data[1]) & 0x03FF;
   const bool bytealign = (data[2] & 1) != 0;
   const bool reversed = (data[2] & 2) != 0;
   const veltrin::ByteView body(data + 4, size - 4);
@@ -51,5 +52,8 @@ std::vector<std::string> fuzz_seed_inputs() {
       std::string("\x00\x04\x01\x00\x32\x80", 6),                    // horizontal 3 + 1
       std::string("\x00\x08\x00\x02\x03\xC1\x00\x10\x01\x00\x10", 11),  // uncompressed, EOFB
       std::string("\x0A\x28\x02\x05\x26\x80\x00\x00\x39\x7C\x47\x23\x80\x00", 14),
+      // A 16 x 16 image written by ImageMagick.
+      std::string("\x00\x10\x00\x05\x26\xa0\xbf\xcc\x39\x14\x7c\x47\x23\x1f\xff\xf1"
+                  "\xcc\x39\x18\xfe\xbb\x58\xfc\x00\x40\x04", 26),
   };
 }

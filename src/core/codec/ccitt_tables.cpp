@@ -6,7 +6,7 @@ namespace veltrin::ccitt {
 
 namespace {
 
-constexpr RunCode kWhite[] = {
+constexpr RunCode kWhiteOwn[] = {
     // terminating
     {0, "00110101"}, {1, "000111"}, {2, "0111"}, {3, "1000"},
     {4, "1011"}, {5, "1100"}, {6, "1110"}, {7, "1111"},
@@ -32,15 +32,9 @@ constexpr RunCode kWhite[] = {
     {1088, "011010110"}, {1152, "011010111"}, {1216, "011011000"}, {1280, "011011001"},
     {1344, "011011010"}, {1408, "011011011"}, {1472, "010011000"}, {1536, "010011001"},
     {1600, "010011010"}, {1664, "011000"}, {1728, "010011011"},
-    // extended make-up, shared with black
-    {1792, "00000001000"}, {1856, "00000001100"}, {1920, "00000001101"},
-    {1984, "000000010010"}, {2048, "000000010011"}, {2112, "000000010100"},
-    {2176, "000000010101"}, {2240, "000000010110"}, {2304, "000000010111"},
-    {2368, "000000011100"}, {2432, "000000011101"}, {2496, "000000011110"},
-    {2560, "000000011111"},
 };
 
-constexpr RunCode kBlack[] = {
+constexpr RunCode kBlackOwn[] = {
     // terminating
     {0, "0000110111"}, {1, "010"}, {2, "11"}, {3, "10"},
     {4, "011"}, {5, "0011"}, {6, "0010"}, {7, "00011"},
@@ -68,7 +62,10 @@ constexpr RunCode kBlack[] = {
     {1216, "0000001110111"}, {1280, "0000001010010"}, {1344, "0000001010011"},
     {1408, "0000001010100"}, {1472, "0000001010101"}, {1536, "0000001011010"},
     {1600, "0000001011011"}, {1664, "0000001100100"}, {1728, "0000001100101"},
-    // extended make-up, shared with white
+};
+
+// The extended make-up codes, the same for both colours.
+constexpr RunCode kExtended[] = {
     {1792, "00000001000"}, {1856, "00000001100"}, {1920, "00000001101"},
     {1984, "000000010010"}, {2048, "000000010011"}, {2112, "000000010100"},
     {2176, "000000010101"}, {2240, "000000010110"}, {2304, "000000010111"},
@@ -76,7 +73,17 @@ constexpr RunCode kBlack[] = {
     {2560, "000000011111"},
 };
 
-static_assert(std::size(kWhite) == 104 && std::size(kBlack) == 104);
+template <std::size_t N>
+constexpr std::array<RunCode, N + std::size(kExtended)> with_extended(const RunCode (&own)[N]) {
+  std::array<RunCode, N + std::size(kExtended)> all{};
+  for (std::size_t i = 0; i < N; ++i) all[i] = own[i];
+  for (std::size_t i = 0; i < std::size(kExtended); ++i) all[N + i] = kExtended[i];
+  return all;
+}
+
+constexpr auto kWhite = with_extended(kWhiteOwn);
+constexpr auto kBlack = with_extended(kBlackOwn);
+static_assert(kWhite.size() == 104 && kBlack.size() == 104);
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "core/document/page.hpp"
 #include "core/limits.hpp"
 #include "doc_test_support.hpp"
+#include "stream_cases.hpp"
 #include "support/codec_encoders.hpp"
 #include "support/pdf_writer.hpp"
 
@@ -16,33 +17,15 @@ namespace {
 
 using testing::PdfWriter;
 
-struct Case {
-  const char* name;
-  std::string dict;
-  std::string data;
-  std::string expected;
-};
+using testing::StreamCase;
 
-// Each case becomes stream object 10, 11, ... of one document, decoded through it.
-void check_cases(const std::vector<Case>& cases, const std::string& extra_objects_pdf = "") {
-  PdfWriter w;
-  w.object(1, "<< /Type /Catalog >>");
-  w.object(2, "/ASCII85Decode");
-  w.object(3, "[/ASCII85Decode 2 0 R]");
-  w.object(4, "<< /Predictor 12 /Columns 4 >>");
-  if (!extra_objects_pdf.empty()) w.raw(extra_objects_pdf);
-  std::uint32_t num = 10;
-  for (const auto& c : cases) w.stream(num++, c.dict, c.data);
-  auto doc = testing::open_text(w.finish("/Root 1 0 R"));
-  ASSERT_TRUE(doc.has_value());
-  num = 10;
-  for (const auto& c : cases) {
-    auto obj = (*doc)->getobj(num++);
-    ASSERT_TRUE(obj.has_value() && obj->is_stream()) << c.name;
-    auto decoded = (*doc)->decode_stream(*obj->stream_if());
-    ASSERT_TRUE(decoded.has_value()) << c.name;
-    EXPECT_EQ(testing::bytes_text(*decoded), c.expected) << c.name;
-  }
+// Objects the cases refer to: a filter name, an array holding it, parameters.
+void check_cases(const std::vector<StreamCase>& cases) {
+  testing::expect_streams_decode(cases, [](PdfWriter& w) {
+    w.object(2, "/ASCII85Decode");
+    w.object(3, "[/ASCII85Decode 2 0 R]");
+    w.object(4, "<< /Predictor 12 /Columns 4 >>");
+  });
 }
 
 const std::string kPlain = "BT /F1 12 Tf 72 712 Td (Hello, filters) Tj ET\n";
