@@ -2,6 +2,7 @@
 // caller asks; chains naming an image codec or an unknown filter stay encoded.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,24 @@ TEST(FilterChain, PageContentsAreDecoded) {
   ASSERT_EQ(contents.size(), 2u);
   EXPECT_EQ(testing::bytes_text(contents[0]), kPlain);
   EXPECT_EQ(testing::bytes_text(contents[1]), "0 g");
+}
+
+TEST(FilterChain, CorpusImagesUnderLzwAndAscii85) {
+  // The same 16 x 16 grey image written by ImageMagick under each filter; pdfimages
+  // (poppler-utils 22.12) gives samples whose CRC-32 is 0x5848EB7B.
+  for (const char* name : {"imagemagick-lzw.pdf", "imagemagick-ASCII85Decode.pdf"}) {
+    const std::string path = std::string(VELTRIN_CORPUS_DIR) + "/" + name;
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "the shared corpus is not beside the project";
+    const Bytes file = testing::read_file(path);
+    auto doc = PDFDocument::new_with_cache(file, "", 16);
+    ASSERT_TRUE(doc.has_value()) << name;
+    auto image = (*doc)->getobj(8);
+    ASSERT_TRUE(image.has_value() && image->is_stream()) << name;
+    const auto samples = (*doc)->decode_stream(*image->stream_if());
+    ASSERT_TRUE(samples.has_value()) << name;
+    ASSERT_EQ(samples->size(), 256u) << name;
+    EXPECT_EQ(crc32(0, samples->data(), uInt(samples->size())), 0x5848EB7Bu) << name;
+  }
 }
 
 TEST(FilterChain, LzwBombStopsAtTheCeiling) {
