@@ -73,7 +73,7 @@ Bytes at_ceiling(Result<Bytes> decoded) {
   return out;
 }
 
-Bytes decode_step(ChainFilter filter, const Bytes& data, const PDFDict* parms) {
+Bytes decode_step(ChainFilter filter, ByteView data, const PDFDict* parms) {
   constexpr std::size_t ceiling = limits::kMaxDecodedStreamSize;
   switch (filter) {
     case ChainFilter::Flate:
@@ -92,7 +92,7 @@ Bytes decode_step(ChainFilter filter, const Bytes& data, const PDFDict* parms) {
     case ChainFilter::RunLength:
       return at_ceiling(rldecode(data, ceiling));
   }
-  return data;
+  return Bytes(data.begin(), data.end());
 }
 
 }  // namespace
@@ -141,7 +141,9 @@ Result<Bytes> PDFDocument::apply_filters(ByteView data, const PDFStream& stream)
     return undo_png_predictor(Bytes(data.begin(), data.end()), parms_dict);
   }
 
-  Bytes out(data.begin(), data.end());
+  // The first filter reads the raw bytes where they are; each later one its predecessor's output.
+  Bytes out;
+  ByteView current = data;
   for (std::size_t i = 0; i < chain->size(); ++i) {
     // Filter i takes element i of an array; a lone dictionary serves every filter, as it does
     // when image export reads the same chain.
@@ -149,7 +151,8 @@ Result<Bytes> PDFDocument::apply_filters(ByteView data, const PDFStream& stream)
     if (parms_array != nullptr) {
       parms = i < parms_array->size() ? (*parms_array)[i].dict_if() : nullptr;
     }
-    out = decode_step((*chain)[i], out, parms);
+    out = decode_step((*chain)[i], current, parms);
+    current = out;
   }
   return out;
 }
