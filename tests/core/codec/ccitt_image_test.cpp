@@ -9,6 +9,8 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/codec/ccitt_decoder.hpp"
 #include "core/codec/flate.hpp"
@@ -77,7 +79,7 @@ Bytes decode_black_is_1(const FaxImage& img) {
 
 TEST(CcittImage, CorpusFileMatchesItsBitmap) {
   const std::string path = std::string(VELTRIN_CORPUS_DIR) + "/imagemagick-CCITTFaxDecode.pdf";
-  if (!std::filesystem::exists(path)) GTEST_SKIP() << "the shared corpus is not beside the project";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no shared corpus beside the project";
   const auto img = first_fax_image(path);
   ASSERT_TRUE(img.has_value());
   ASSERT_EQ(img->columns, 16u);
@@ -119,6 +121,21 @@ TEST(CcittImage, LibtiffEncodedPatternMatchesItsBitmap) {
     const auto pad = std::uint8_t(i % stride == stride - 1 ? (1u << pad_bits) - 1 : 0);
     ASSERT_EQ(std::uint8_t(white_is_1[i] ^ got[i]), std::uint8_t(~pad)) << i;
   }
+}
+
+TEST(CcittImage, DecodesOnSeveralThreadsAtOnce) {
+  // The code trees are built on first use: threads that start together share one build.
+  const auto img = first_fax_image(std::string(VELTRIN_SOURCE_DIR) +
+                                   "/tests/fixtures/ccitt/g4-pattern.pdf");
+  ASSERT_TRUE(img.has_value());
+  std::vector<Bytes> results(4);
+  std::vector<std::thread> threads;
+  for (auto& result : results) {
+    threads.emplace_back([&img, &result] { result = decode_black_is_1(*img); });
+  }
+  for (auto& t : threads) t.join();
+  ASSERT_EQ(results[0].size(), 325u * 108u);
+  for (const auto& result : results) EXPECT_EQ(result, results[0]);
 }
 
 }  // namespace

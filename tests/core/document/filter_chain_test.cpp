@@ -134,7 +134,7 @@ TEST(FilterChain, CorpusImagesUnderLzwAndAscii85) {
   // (poppler-utils 22.12) gives samples whose CRC-32 is 0x5848EB7B.
   for (const char* name : {"imagemagick-lzw.pdf", "imagemagick-ASCII85Decode.pdf"}) {
     const std::string path = std::string(VELTRIN_CORPUS_DIR) + "/" + name;
-    if (!std::filesystem::exists(path)) GTEST_SKIP() << "the shared corpus is not beside the project";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "no shared corpus beside the project";
     const Bytes file = testing::read_file(path);
     auto doc = PDFDocument::new_with_cache(file, "", 16);
     ASSERT_TRUE(doc.has_value()) << name;
