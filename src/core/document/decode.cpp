@@ -1,22 +1,98 @@
-// Stream decoding as the document reads streams: deciphering when still needed, Flate when the
-// filter is exactly FlateDecode, then PNG predictors. Other filters are left undone.
+// Stream decoding as the document reads streams: deciphering when still needed, then the
+// general-purpose filters. A filter chain made only of Flate, LZW, ASCII85, ASCIIHex and
+// RunLength is undone in order (PNG predictors after Flate and LZW); a chain naming anything
+// else (image codecs, Crypt, unknown names) is handed back undecoded, since image export
+// decodes those from the raw bytes.
+#include <optional>
+#include <vector>
+
+#include "core/codec/ascii85.hpp"
+#include "core/codec/asciihex.hpp"
 #include "core/codec/flate.hpp"
+#include "core/codec/lzw.hpp"
 #include "core/codec/predictor.hpp"
+#include "core/codec/runlength.hpp"
 #include "core/document/catalog.hpp"
+#include "core/limits.hpp"
 
 namespace veltrin {
 
 namespace {
 
-bool is_flate_name(const PDFObject& obj) {
-  return obj.name_if() != nullptr && *obj.name_if() == "FlateDecode";
+enum class ChainFilter { Flate, LZW, ASCII85, ASCIIHex, RunLength };
+
+std::optional<ChainFilter> chain_filter(const PDFObject& obj) {
+  const std::string* name = obj.name_if();
+  if (name == nullptr) return std::nullopt;
+  if (*name == "FlateDecode" || *name == "Fl") return ChainFilter::Flate;
+  if (*name == "LZWDecode" || *name == "LZW") return ChainFilter::LZW;
+  if (*name == "ASCII85Decode" || *name == "A85") return ChainFilter::ASCII85;
+  if (*name == "ASCIIHexDecode" || *name == "AHx") return ChainFilter::ASCIIHex;
+  if (*name == "RunLengthDecode" || *name == "RL") return ChainFilter::RunLength;
+  return std::nullopt;
 }
 
-std::uint64_t param_or(const PDFDict& parms, std::string_view key, std::int64_t fallback) {
+// The filters in order when every one of them is decoded here; nothing otherwise.
+std::optional<std::vector<ChainFilter>> decodable_chain(const PDFObject& filter) {
+  std::vector<ChainFilter> chain;
+  if (const PDFArray* names = filter.array_if()) {
+    for (const PDFObject& name : *names) {
+      const auto f = chain_filter(name);
+      if (!f) return std::nullopt;
+      chain.push_back(*f);
+    }
+  } else if (const auto f = chain_filter(filter)) {
+    chain.push_back(*f);
+  }
+  if (chain.empty()) return std::nullopt;
+  return chain;
+}
+
+std::int64_t int_param(const PDFDict& parms, std::string_view key, std::int64_t fallback) {
   const PDFObject* v = dict_get(parms, key);
   const std::int64_t* i = v ? v->int_if() : nullptr;
-  // Negative values read as unsigned, as the sizes they stand for.
-  return static_cast<std::uint64_t>(i ? *i : fallback);
+  return i ? *i : fallback;
+}
+
+// Negative values read as unsigned, as the sizes they stand for.
+std::uint64_t size_param(const PDFDict& parms, std::string_view key, std::int64_t fallback) {
+  return static_cast<std::uint64_t>(int_param(parms, key, fallback));
+}
+
+Bytes undo_png_predictor(Bytes data, const PDFDict* parms) {
+  if (parms == nullptr || size_param(*parms, "Predictor", 1) < 10) return data;
+  return apply_png_predictor(data, size_param(*parms, "Columns", 1),
+                             size_param(*parms, "Colors", 1),
+                             size_param(*parms, "BitsPerComponent", 8));
+}
+
+// The simple decoders stop one byte past the ceiling; the document cuts there, as Flate does.
+Bytes at_ceiling(Result<Bytes> decoded) {
+  Bytes out = std::move(decoded).value_or(Bytes{});
+  if (out.size() > limits::kMaxDecodedStreamSize) out.resize(limits::kMaxDecodedStreamSize);
+  return out;
+}
+
+Bytes decode_step(ChainFilter filter, ByteView data, const PDFDict* parms) {
+  constexpr std::size_t ceiling = limits::kMaxDecodedStreamSize;
+  switch (filter) {
+    case ChainFilter::Flate:
+      return undo_png_predictor(flate_decode(data, ceiling), parms);
+    case ChainFilter::LZW: {
+      // Cut to the low 32 bits like any other filter reading EarlyChange.
+      const auto early = static_cast<std::int32_t>(
+          static_cast<std::uint32_t>(parms ? int_param(*parms, "EarlyChange", 1) : 1));
+      return undo_png_predictor(at_ceiling(lzwdecode_with_earlychange(data, early, ceiling)),
+                                parms);
+    }
+    case ChainFilter::ASCII85:
+      return at_ceiling(ascii85decode(data, ceiling));
+    case ChainFilter::ASCIIHex:
+      return at_ceiling(asciihexdecode(data, ceiling));
+    case ChainFilter::RunLength:
+      return at_ceiling(rldecode(data, ceiling));
+  }
+  return Bytes(data.begin(), data.end());
 }
 
 }  // namespace
@@ -51,27 +127,34 @@ Result<Bytes> PDFDocument::apply_filters(ByteView data, const PDFStream& stream)
     return value;
   };
 
-  Bytes out;
   const auto filter = resolved_entry("Filter");
-  const bool flate = filter && (is_flate_name(*filter) ||
-                                (filter->array_if() && filter->array_if()->size() == 1 &&
-                                 is_flate_name(filter->array_if()->front())));
-  if (flate) {
-    out = flate_decode(data);
-  } else {
-    out.assign(data.begin(), data.end());
+  const auto chain = filter ? decodable_chain(*filter) : std::nullopt;
+  const auto parms_value = resolved_entry("DecodeParms");
+  const PDFArray* parms_array = parms_value ? parms_value->array_if() : nullptr;
+  const PDFDict* parms_dict = parms_value ? parms_value->dict_if() : nullptr;
+
+  if (!chain) {
+    // Undecoded bytes, yet PNG predictors are still undone with the first parameters.
+    if (parms_dict == nullptr && parms_array != nullptr && !parms_array->empty()) {
+      parms_dict = parms_array->front().dict_if();
+    }
+    return undo_png_predictor(Bytes(data.begin(), data.end()), parms_dict);
   }
 
-  const auto parms_value = resolved_entry("DecodeParms");
-  if (!parms_value) return out;
-  const PDFDict* parms = parms_value->dict_if();
-  if (parms == nullptr && parms_value->array_if() && !parms_value->array_if()->empty()) {
-    parms = parms_value->array_if()->front().dict_if();
+  // The first filter reads the raw bytes where they are; each later one its predecessor's output.
+  Bytes out;
+  ByteView current = data;
+  for (std::size_t i = 0; i < chain->size(); ++i) {
+    // Filter i takes element i of an array; a lone dictionary serves every filter, as it does
+    // when image export reads the same chain.
+    const PDFDict* parms = parms_dict;
+    if (parms_array != nullptr) {
+      parms = i < parms_array->size() ? (*parms_array)[i].dict_if() : nullptr;
+    }
+    out = decode_step((*chain)[i], current, parms);
+    current = out;
   }
-  if (parms == nullptr) return out;
-  if (param_or(*parms, "Predictor", 1) < 10) return out;
-  return apply_png_predictor(out, param_or(*parms, "Columns", 1), param_or(*parms, "Colors", 1),
-                             param_or(*parms, "BitsPerComponent", 8));
+  return out;
 }
 
 }  // namespace veltrin

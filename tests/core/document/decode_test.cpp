@@ -4,6 +4,7 @@
 #include <string>
 
 #include "doc_test_support.hpp"
+#include "stream_cases.hpp"
 #include "support/pdf_writer.hpp"
 
 namespace veltrin {
@@ -21,21 +22,15 @@ TEST(DecodeStream, FiltersAndParameters) {
   // Fourteen bytes after an Up type byte: the first row is unchanged.
   const std::string one_column("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f", 15);
 
-  struct Case {
-    const char* name;
-    std::string dict;
-    std::string data;
-    std::string expected;
-  };
   const std::string parms = "/Filter /FlateDecode /DecodeParms ";
-  const Case cases[] = {
+  testing::expect_streams_decode({
       {"flate", "/Filter /FlateDecode", z, plain},
       {"flate by reference", "/Filter 2 0 R", z, plain},
       {"one-element array", "/Filter [/FlateDecode]", z, plain},
       {"array element by reference", "/Filter [2 0 R]", z, plain},
       {"array by reference", "/Filter 4 0 R", z, plain},
-      {"chain is left undone", "/Filter [/FlateDecode /ASCII85Decode]", z, z},
-      {"abbreviation is left undone", "/Filter /Fl", z, z},
+      {"chain with an image codec is left undone", "/Filter [/FlateDecode /DCTDecode]", z, z},
+      {"abbreviation", "/Filter /Fl", z, plain},
       {"unresolvable filter", "/Filter 99 0 R", z, z},
       {"not zlib", "/Filter /FlateDecode", "plain text", ""},
       {"no filter", "", plain, plain},
@@ -51,29 +46,16 @@ TEST(DecodeStream, FiltersAndParameters) {
       {"columns by reference count as absent", parms + "<< /Predictor 12 /Columns 3 0 R >>",
        testing::zlib_compress(std::string("\x02\x01\x02\x02\x02\x03", 6)),
        std::string("\x01\x03\x06", 3)},
-      {"predictor without inflating",
-       "/Filter /LZWDecode /DecodeParms << /Predictor 12 /Columns 4 >>", rows, unpredicted},
+      {"predictor on bytes left undecoded",
+       "/Filter /DCTDecode /DecodeParms << /Predictor 12 /Columns 4 >>", rows, unpredicted},
       {"predictor without a filter", "/DecodeParms << /Predictor 10 /Columns 14 >>",
        std::string("\x02", 1) + one_column.substr(0, 14), one_column.substr(0, 14)},
-  };
-  PdfWriter w;
-  w.object(1, "<< /Type /Catalog >>");
-  w.object(2, "/FlateDecode");
-  w.object(3, "4");
-  w.object(4, "[/FlateDecode]");
-  w.object(5, "<< /Predictor 12 /Columns 4 >>");
-  std::uint32_t num = 10;
-  for (const auto& c : cases) w.stream(num++, c.dict, c.data);
-  auto doc = testing::open_text(w.finish("/Root 1 0 R"));
-  ASSERT_TRUE(doc.has_value());
-  num = 10;
-  for (const auto& c : cases) {
-    auto obj = (*doc)->getobj(num++);
-    ASSERT_TRUE(obj.has_value() && obj->is_stream()) << c.name;
-    auto decoded = (*doc)->decode_stream(*obj->stream_if());
-    ASSERT_TRUE(decoded.has_value()) << c.name;
-    EXPECT_EQ(testing::bytes_text(*decoded), c.expected) << c.name;
-  }
+  }, [](PdfWriter& w) {
+    w.object(2, "/FlateDecode");
+    w.object(3, "4");
+    w.object(4, "[/FlateDecode]");
+    w.object(5, "<< /Predictor 12 /Columns 4 >>");
+  });
 }
 
 TEST(DecodeStream, StreamBuiltOutsideTheDocument) {

@@ -1,0 +1,91 @@
+// Throughput of the stream decoders on 16 MiB of decoded data each (encoded by the test
+// encoders), and of group 4 decoding of a 2600-pixel-wide image.
+//
+//   build/bench/codec_bench [MiB]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/codec/ascii85.hpp"
+#include "core/codec/asciihex.hpp"
+#include "core/codec/ccitt_decoder.hpp"
+#include "core/codec/lzw.hpp"
+#include "core/codec/runlength.hpp"
+#include "support/codec_encoders.hpp"
+
+namespace {
+
+using namespace veltrin;
+
+template <typename F>
+double seconds(F&& f) {
+  const auto start = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Text-like data: words from a small vocabulary, so LZW and RunLength see realistic runs.
+std::string sample(std::size_t size) {
+  static const char* words[] = {"BT ", "ET ", "/F1 ", "12 ", "Tf ", "(Hello) ", "Tj ", "0 0 1 rg ",
+                                "72.5 ", "712 ", "Td ", "q ", "Q ", "re ", "f\n", "    "};
+  std::string out;
+  std::uint32_t x = 7;
+  while (out.size() < size) {
+    x = x * 1103515245u + 12345u;
+    out += words[(x >> 16) % 16];
+  }
+  out.resize(size);
+  return out;
+}
+
+void report(const char* what, std::size_t in, std::size_t out, double secs) {
+  std::printf("%-22s %8.1f MiB/s out  (%zu bytes in, %zu out)\n", what,
+              double(out) / secs / (1 << 20), in, out);
+}
+
+template <typename Decode>
+void run(const char* what, const std::string& encoded, Decode decode) {
+  std::size_t out = 0;
+  const double secs = seconds([&] { out = decode(as_bytes(encoded))->size(); });
+  report(what, encoded.size(), out, secs);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::size_t mib = argc > 1 ? std::size_t(std::atoi(argv[1])) : 16;
+  const std::string plain = sample(mib << 20);
+
+  const std::string a85 = testing::ascii85_encode(plain);
+  std::string a85_spaced;
+  for (std::size_t i = 0; i < a85.size(); i += 64) a85_spaced += a85.substr(i, 64) + "\n";
+  run("ascii85", a85, [](ByteView d) { return ascii85decode(d); });
+  run("ascii85 (lines of 64)", a85_spaced, [](ByteView d) { return ascii85decode(d); });
+
+  const std::string hex = testing::asciihex_encode(plain);
+  std::string hex_spaced;
+  for (std::size_t i = 0; i < hex.size(); i += 2) hex_spaced += hex.substr(i, 2) + " ";
+  run("asciihex", hex, [](ByteView d) { return asciihexdecode(d); });
+  run("asciihex (spaced)", hex_spaced, [](ByteView d) { return asciihexdecode(d); });
+
+  run("runlength", testing::runlength_encode(plain), [](ByteView d) { return rldecode(d); });
+  run("lzw", testing::lzw_encode(plain), [](ByteView d) { return lzwdecode(d); });
+
+  // Group 4: rows of short runs shifted a little from row to row, the common case of text.
+  testing::BitWriter bits;
+  const std::size_t width = 2600, rows = 4000;
+  bits.put_bits("001 0111 11");  // first row: horizontal white 2, black 2
+  for (std::size_t r = 1; r < rows; ++r) {
+    for (int k = 0; k < 40; ++k) bits.put_bits(k % 3 == 0 ? "011" : k % 3 == 1 ? "010" : "1");
+  }
+  const std::string g4 = bits.finish();
+  std::size_t out = 0;
+  const double secs = seconds([&] {
+    CCITTFaxDecoder d(width, false, false);
+    d.feedbytes(as_bytes(g4));
+    out = d.close().size();
+  });
+  report("ccitt g4", g4.size(), out, secs);
+  return 0;
+}
