@@ -111,7 +111,8 @@ TEST_F(CollectTest, ConversionOrderIsFixed) {
   // h = 2.69 - 0.13 first, then 0.13 + (h - 0.76): 1.9300000000000002, where 2.69 - 0.76
   // and (0.13 + h) - 0.76 both give 1.93.
   const PageGeometry geom = geometry({0, 0.13, 612, 2.69}, {0, 0.13, 612, 2.69});
-  EXPECT_EQ(to_top_left_bbox(1, 0.76, 2, 0.76, geom), (BBox{1, 1.9300000000000002, 2, 1.9300000000000002}));
+  EXPECT_EQ(to_top_left_bbox(1, 0.76, 2, 0.76, geom),
+            (BBox{1, 1.9300000000000002, 2, 1.9300000000000002}));
   EXPECT_EQ(to_top_left_point({3, 0.76}, geom), (Point{3, 1.9300000000000002}));
   EXPECT_EQ(to_top_left_bbox(1, 2, 3, 4, geometry(kLetter, kLetterBox)),
             (BBox{1, 788, 3, 790}));

@@ -6,7 +6,9 @@
 namespace veltrin::table {
 namespace {
 
-void sort_values(std::vector<double>& xs) { std::stable_sort(xs.begin(), xs.end(), f64_less); }
+void sort_values(std::vector<double>& xs) {
+  std::stable_sort(xs.begin(), xs.end(), [](double a, double b) { return f64_less(a, b); });
+}
 
 const WordObj& deref(const WordObj& word) { return word; }
 const WordObj& deref(const WordObj* word) { return *word; }

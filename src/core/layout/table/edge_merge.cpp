@@ -1,7 +1,9 @@
 #include "core/layout/table/edge_merge.hpp"
 
 #include <algorithm>
-#include <map>
+#include <compare>
+#include <cstddef>
+#include <span>
 #include <utility>
 
 #include "core/layout/table/cluster.hpp"
@@ -68,7 +70,7 @@ std::vector<EdgeObj> snap_edges(const std::vector<EdgeObj>& edges, double x_tole
   return v;
 }
 
-std::vector<EdgeObj> join_edge_group(const std::vector<EdgeObj>& edges, Orientation orientation,
+std::vector<EdgeObj> join_edge_group(std::span<const EdgeObj> edges, Orientation orientation,
                                      double tolerance) {
   std::vector<const EdgeObj*> sorted;
   sorted.reserve(edges.size());
@@ -99,18 +101,38 @@ std::vector<EdgeObj> merge_edges(std::vector<EdgeObj> edges, double snap_x_toler
     edges = snap_edges(edges, snap_x_tolerance, snap_y_tolerance);
   }
   // Joining needs exactly equal positions (under -0.0 == 0.0); snapping is what brings nearly
-  // equal ones together. The key order puts horizontal groups first.
-  std::map<std::pair<Orientation, KeyF64>, std::vector<EdgeObj>> groups;
-  for (EdgeObj& e : edges) {
-    if (!e.orientation) continue;
-    groups[{*e.orientation, key_f64(position(e))}].push_back(std::move(e));
+  // equal ones together. Sorting by (orientation, position, input index) gives the join groups
+  // in key order, horizontal first, each holding its edges in input order.
+  struct Slot {
+    Orientation orientation;
+    KeyF64 position;
+    std::size_t index;
+    auto operator<=>(const Slot&) const = default;
+  };
+  std::vector<Slot> slots;
+  slots.reserve(edges.size());
+  for (std::size_t i = 0; i < edges.size(); ++i) {
+    if (!edges[i].orientation) continue;
+    slots.push_back({*edges[i].orientation, key_f64(position(edges[i])), i});
   }
+  std::sort(slots.begin(), slots.end());
+
   std::vector<EdgeObj> out;
-  for (const auto& [key, group] : groups) {
-    const Orientation o = key.first;
+  out.reserve(slots.size());
+  std::vector<EdgeObj> group;
+  for (std::size_t first = 0; first < slots.size();) {
+    const Orientation o = slots[first].orientation;
+    group.clear();
+    std::size_t last = first;
+    for (; last < slots.size() && slots[last].orientation == o &&
+           slots[last].position == slots[first].position;
+         ++last) {
+      group.push_back(std::move(edges[slots[last].index]));
+    }
     const double tolerance = o == Orientation::Horizontal ? join_x_tolerance : join_y_tolerance;
     const std::vector<EdgeObj> joined = join_edge_group(group, o, tolerance);
     out.insert(out.end(), joined.begin(), joined.end());
+    first = last;
   }
   return out;
 }

@@ -2,6 +2,7 @@
 // onto a common position, then collinear edges with small gaps are joined into one.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "core/layout/table/records.hpp"
@@ -25,7 +26,7 @@ std::vector<EdgeObj> snap_edges(const std::vector<EdgeObj>& edges, double x_tole
 // Edges of one orientation at one position, sorted by start; each edge that starts no further
 // than `tolerance` past the current edge's end extends it. A joined edge keeps the fields of
 // the first edge of its run except its end and its length.
-std::vector<EdgeObj> join_edge_group(const std::vector<EdgeObj>& edges, Orientation orientation,
+std::vector<EdgeObj> join_edge_group(std::span<const EdgeObj> edges, Orientation orientation,
                                      double tolerance);
 
 }  // namespace veltrin::table
