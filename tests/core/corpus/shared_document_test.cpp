@@ -13,32 +13,15 @@
 
 #include "core/document/labels.hpp"
 #include "corpus_support.hpp"
+#include "support/object_seen.hpp"
 #include "support/objstm_pdf.hpp"
 #include "support/pdf_writer.hpp"
 
 namespace veltrin {
 namespace {
 
-struct ObjectSeen {
-  bool ok = false;
-  PDFObject object;
-  Bytes decoded;
-  bool operator==(const ObjectSeen& o) const {
-    return ok == o.ok && object == o.object && decoded == o.decoded;
-  }
-};
-
-ObjectSeen look_up(const PDFDocument& doc, std::uint32_t objid) {
-  ObjectSeen seen;
-  auto obj = doc.getobj_shared(objid);
-  if (!obj) return seen;
-  seen.ok = true;
-  seen.object = **obj;
-  if (const PDFStream* stream = (*obj)->stream_if()) {
-    seen.decoded = doc.decode_stream(*stream).value_or(Bytes{});
-  }
-  return seen;
-}
+using testing::look_up;
+using testing::ObjectSeen;
 
 testing::WalkedPage page_at(const PDFDocument& doc, std::size_t index) {
   auto page = doc.get_page_cached(index);

@@ -7,28 +7,14 @@
 #include <vector>
 
 #include "doc_test_support.hpp"
+#include "support/object_seen.hpp"
 #include "support/objstm_pdf.hpp"
 
 namespace veltrin {
 namespace {
 
-struct Seen {
-  bool ok = false;
-  PDFObject object;
-  Bytes decoded;
-};
-
-Seen look_up(const PDFDocument& doc, std::uint32_t objid) {
-  Seen seen;
-  auto obj = doc.getobj_shared(objid);
-  if (!obj) return seen;
-  seen.ok = true;
-  seen.object = **obj;
-  if (const PDFStream* stream = (*obj)->stream_if()) {
-    seen.decoded = doc.decode_stream(*stream).value_or(Bytes{});
-  }
-  return seen;
-}
+using testing::look_up;
+using Seen = testing::ObjectSeen;
 
 TEST(Concurrency, EightThreadsSeeWhatOneThreadSees) {
   testing::ObjStmPdfOptions options;
