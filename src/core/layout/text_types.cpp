@@ -12,6 +12,7 @@ namespace {
 // such lines go after all others, in their order, so the sort stays well defined.
 template <typename Line, typename Key>
 void sort_lines_descending(std::vector<Line>& lines, Key key) {
+  if (lines.size() < 2) return;  // most boxes hold one line; spare the sort its buffer
   std::stable_sort(lines.begin(), lines.end(), [&key](const Line& a, const Line& b) {
     const double ka = key(a);
     const double kb = key(b);

@@ -21,95 +21,93 @@ constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 // not be visited. Only root slots hold members.
 class Slots {
  public:
-  explicit Slots(std::size_t n)
-      : next_(n, kNone), prev_(n, kNone), owner_(n, kNone), head_(n, kNone), tail_(n, kNone),
-        parent_(n, kNone) {}
+  explicit Slots(std::size_t n) : positions_(n), slots_(n) {}
 
   // The slot that holds `pos`, or kNone before `pos` was gathered by any turn.
   std::size_t slot_of(std::size_t pos) {
-    return owner_[pos] == kNone ? kNone : root(owner_[pos]);
+    const std::size_t owner = positions_[pos].owner;
+    return owner == kNone ? kNone : root(owner);
   }
-  bool holds_members(std::size_t slot) const { return parent_[slot] == slot; }
+  bool holds_members(std::size_t slot) const { return slots_[slot].parent == slot; }
 
-  void open(std::size_t slot) { parent_[slot] = slot; }
+  void open(std::size_t slot) { slots_[slot].parent = slot; }
 
   void unlink(std::size_t slot, std::size_t pos) {
-    if (prev_[pos] != kNone) {
-      next_[prev_[pos]] = next_[pos];
+    Position& p = positions_[pos];
+    if (p.prev != kNone) {
+      positions_[p.prev].next = p.next;
     } else {
-      head_[slot] = next_[pos];
+      slots_[slot].head = p.next;
     }
-    if (next_[pos] != kNone) {
-      prev_[next_[pos]] = prev_[pos];
+    if (p.next != kNone) {
+      positions_[p.next].prev = p.prev;
     } else {
-      tail_[slot] = prev_[pos];
+      slots_[slot].tail = p.prev;
     }
-    prev_[pos] = next_[pos] = kNone;
+    p.prev = p.next = kNone;
   }
 
   void append(std::size_t slot, std::size_t pos) {
-    prev_[pos] = tail_[slot];
-    next_[pos] = kNone;
-    if (tail_[slot] != kNone) {
-      next_[tail_[slot]] = pos;
+    Slot& s = slots_[slot];
+    Position& p = positions_[pos];
+    p.prev = s.tail;
+    p.next = kNone;
+    p.owner = slot;
+    if (s.tail != kNone) {
+      positions_[s.tail].next = pos;
     } else {
-      head_[slot] = pos;
+      s.head = pos;
     }
-    tail_[slot] = pos;
-    owner_[pos] = slot;
+    s.tail = pos;
   }
 
   // Appends every member of `from` to `into`, in order; `from` holds nothing afterwards.
   void take(std::size_t into, std::size_t from) {
-    if (head_[from] != kNone) {
-      if (tail_[into] != kNone) {
-        next_[tail_[into]] = head_[from];
-        prev_[head_[from]] = tail_[into];
+    Slot& to = slots_[into];
+    Slot& s = slots_[from];
+    if (s.head != kNone) {
+      if (to.tail != kNone) {
+        positions_[to.tail].next = s.head;
+        positions_[s.head].prev = to.tail;
       } else {
-        head_[into] = head_[from];
+        to.head = s.head;
       }
-      tail_[into] = tail_[from];
+      to.tail = s.tail;
     }
-    head_[from] = tail_[from] = kNone;
-    parent_[from] = into;
+    s.head = s.tail = kNone;
+    s.parent = into;
   }
 
-  std::size_t first(std::size_t slot) const { return head_[slot]; }
-  std::size_t after(std::size_t pos) const { return next_[pos]; }
+  std::size_t first(std::size_t slot) const { return slots_[slot].head; }
+  std::size_t after(std::size_t pos) const { return positions_[pos].next; }
 
  private:
+  struct Position {
+    std::size_t next = kNone;
+    std::size_t prev = kNone;
+    std::size_t owner = kNone;  // the slot it was last appended to
+  };
+  struct Slot {
+    std::size_t head = kNone;
+    std::size_t tail = kNone;
+    std::size_t parent = kNone;  // itself while it holds members
+  };
+
   std::size_t root(std::size_t slot) {
-    while (parent_[slot] != slot) {
-      parent_[slot] = parent_[parent_[slot]];
-      slot = parent_[slot];
+    while (slots_[slot].parent != slot) {
+      slots_[slot].parent = slots_[slots_[slot].parent].parent;
+      slot = slots_[slot].parent;
     }
     return slot;
   }
 
-  std::vector<std::size_t> next_, prev_, owner_;  // per position
-  std::vector<std::size_t> head_, tail_, parent_;  // per slot
+  std::vector<Position> positions_;
+  std::vector<Slot> slots_;
 };
 
-}  // namespace
-
-NeighbourQuery neighbour_query(const LayoutArena& arena, LineId line, double line_margin) {
-  const LTComponent& b = arena.line_bbox(line);
-  if (arena.line_is_vertical(line)) {
-    const double d = line_margin * b.width();
-    return {d, {b.x0 - d, b.y0, b.x1 + d, b.y1}};
-  }
-  const double d = line_margin * b.height();
-  return {d, {b.x0, b.y0 - d, b.x1, b.y1 + d}};
-}
-
-bool arena_lines_aligned(const LayoutArena& arena, LineId line, LineId candidate,
-                         double tolerance) {
-  const bool vertical = arena.line_is_vertical(line);
-  if (vertical != arena.line_is_vertical(candidate)) return false;
-  const LTComponent& l = arena.line_bbox(line);
-  const LTComponent& c = arena.line_bbox(candidate);
-  const double t = tolerance;
-  if (vertical) {
+bool lines_aligned(const Rect& l, bool l_vertical, const Rect& c, bool c_vertical, double t) {
+  if (l_vertical != c_vertical) return false;
+  if (l_vertical) {
     return std::fabs(c.width() - l.width()) <= t &&
            (std::fabs(c.y0 - l.y0) <= t || std::fabs(c.y1 - l.y1) <= t ||
             std::fabs((c.y0 + c.y1) * 0.5 - (l.y0 + l.y1) * 0.5) <= t);
@@ -119,21 +117,50 @@ bool arena_lines_aligned(const LayoutArena& arena, LineId line, LineId candidate
           std::fabs((c.x0 + c.x1) * 0.5 - (l.x0 + l.x1) * 0.5) <= t);
 }
 
+NeighbourQuery widen(const Rect& b, bool vertical, double line_margin) {
+  if (vertical) {
+    const double d = line_margin * b.width();
+    return {d, {b.x0 - d, b.y0, b.x1 + d, b.y1}};
+  }
+  const double d = line_margin * b.height();
+  return {d, {b.x0, b.y0 - d, b.x1, b.y1 + d}};
+}
+
+}  // namespace
+
+NeighbourQuery neighbour_query(const LayoutArena& arena, LineId line, double line_margin) {
+  return widen(arena.line_bbox(line).bbox(), arena.line_is_vertical(line), line_margin);
+}
+
+bool arena_lines_aligned(const LayoutArena& arena, LineId line, LineId candidate,
+                         double tolerance) {
+  return lines_aligned(arena.line_bbox(line).bbox(), arena.line_is_vertical(line),
+                       arena.line_bbox(candidate).bbox(), arena.line_is_vertical(candidate),
+                       tolerance);
+}
+
 std::vector<BoxId> group_textlines_arena(const LAParams& params, LayoutArena& arena,
                                          std::span<const LineId> lines) {
   std::vector<BoxId> result;
   const std::size_t n = lines.size();
   if (n == 0) return result;
 
+  // The boxes and orientations, copied out of the line records: the neighbour tests read them
+  // in no particular order, and compact lists keep those reads cheap.
   std::vector<Rect> bboxes;
+  std::vector<bool> vertical;
   bboxes.reserve(n);
-  for (LineId id : lines) bboxes.push_back(arena.line_bbox(id).bbox());
+  vertical.reserve(n);
+  for (LineId id : lines) {
+    bboxes.push_back(arena.line_bbox(id).bbox());
+    vertical.push_back(arena.line_is_vertical(id));
+  }
   StrictOverlapIndex index(bboxes);
 
   Slots slots(n);
   std::vector<std::size_t> candidates;
   for (std::size_t m = 0; m < n; ++m) {
-    const NeighbourQuery nq = neighbour_query(arena, lines[m], params.line_margin);
+    const NeighbourQuery nq = widen(bboxes[m], vertical[m], params.line_margin);
     index.query(nq.query, candidates);
 
     // Line m heads its new slot. Where an earlier turn gathered it, it leaves that slot now;
@@ -144,7 +171,7 @@ std::vector<BoxId> group_textlines_arena(const LAParams& params, LayoutArena& ar
     slots.append(m, m);
 
     for (std::size_t j : candidates) {
-      if (!arena_lines_aligned(arena, lines[m], lines[j], nq.tolerance)) continue;
+      if (!lines_aligned(bboxes[m], vertical[m], bboxes[j], vertical[j], nq.tolerance)) continue;
       if (j == m) {
         if (earlier != kNone && slots.holds_members(earlier)) slots.take(m, earlier);
         continue;
@@ -168,7 +195,7 @@ std::vector<BoxId> group_textlines_arena(const LAParams& params, LayoutArena& ar
     if (output[slot]) continue;
     output[slot] = true;
     ArenaTextBox box;
-    box.vertical = arena.line_is_vertical(lines[slots.first(slot)]);
+    box.vertical = vertical[slots.first(slot)];
     for (std::size_t q = slots.first(slot); q != kNone; q = slots.after(q)) {
       box.lines.push_back(lines[q]);
     }

@@ -1,4 +1,6 @@
 // The page analysis driver: characters into lines, lines into boxes, boxes into reading order.
+#include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -29,6 +31,11 @@ void LTLayoutContainer::analyze(const LAParams& laparams) {
   std::vector<LTItem> incoming = std::exchange(items, {});
   LayoutArena arena;
   std::vector<LTItem> others;
+  const auto char_count = static_cast<std::size_t>(std::count_if(
+      incoming.begin(), incoming.end(),
+      [](const LTItem& item) { return std::holds_alternative<LTChar>(item); }));
+  arena.chars.reserve(char_count);
+  others.reserve(incoming.size() - char_count);
   for (LTItem& item : incoming) {
     if (auto* ch = std::get_if<LTChar>(&item)) {
       arena.push_char(std::move(*ch));
@@ -36,7 +43,7 @@ void LTLayoutContainer::analyze(const LAParams& laparams) {
       others.push_back(std::move(item));
     }
   }
-  incoming.clear();
+  incoming = {};  // release the old list now: the page's biggest block while analysis runs
   if (arena.chars.empty()) {
     items = std::move(others);
     return;

@@ -29,6 +29,8 @@ LineId store_new_line(LayoutArena& arena, const LAParams& params, std::size_t fi
                       std::size_t last) {
   Line line;
   line.word_margin = params.word_margin;
+  // Room for the characters, a word space and the line end: most lines never grow past it.
+  line.elements.reserve(last - first + 3);
   for (std::size_t i = first; i <= last; ++i) {
     const CharId id{i};
     if constexpr (std::is_same_v<Line, ArenaTextLineVertical>) {
@@ -90,6 +92,10 @@ std::vector<LineId> group_objects_arena(const LAParams& params, LayoutArena& are
   std::vector<LineId> result;
   const std::size_t n = arena.chars.size();
   if (n == 0) return result;
+  // At most one line per character, and each line has its line end.
+  arena.lines.reserve(arena.lines.size() + n);
+  arena.annos.reserve(arena.annos.size() + n);
+  result.reserve(n);
 
   auto close = [&](LineId id) {
     analyze_line(arena.annos, arena.lines, id);

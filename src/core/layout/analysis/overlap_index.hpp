@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <utility>
 #include <vector>
@@ -31,12 +32,17 @@ class StrictOverlapIndex {
  private:
   static constexpr std::size_t kNodeSize = 16;
 
-  // Entries level by level: the item boxes first, the root last. An item entry refers to its
+  // Entries level by level: the item boxes first, the root last, their coordinates in four
+  // arrays so that one node's entries are tested together. An item entry refers to its
   // position in the caller's list, a parent entry to its first child entry.
-  std::vector<Rect> boxes_;
+  std::vector<double> x0_, y0_, x1_, y1_;
   std::vector<std::size_t> refs_;
   std::vector<std::size_t> level_ends_;
   std::vector<std::pair<std::size_t, std::size_t>> stack_;  // (entry, level)
+
+  void push_entry(const Rect& box, std::size_t ref);
+  // Bit k set when entry first + k strictly overlaps the query (count <= kNodeSize).
+  std::uint32_t node_hits(std::size_t first, std::size_t count, const Rect& query) const;
 };
 
 }  // namespace veltrin
