@@ -4,12 +4,17 @@
 // the whole driver and through the two grouping steps alone; the best of several runs counts.
 // For scale, the 10,000-glyph page is also grouped by the test suite's all-pairs reference.
 //
+// The scattered glyphs are markers `size` wide (default half a unit) on a letter page. Larger
+// markers crowd the 40,000-glyph page: each line then really has more neighbours, and the
+// ratio grows with that output, not with the search.
+//
 //   build/bench/layout_analysis_bench [runs] [marker size]
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -90,30 +95,27 @@ struct Timing {
   std::size_t boxes = 0;
 };
 
-Timing measure(const std::vector<LTChar>& chars, const LAParams& params, int runs) {
-  Timing t;
-  for (int r = 0; r < runs; ++r) {
-    LTPage page = page_of(chars);
-    t.driver = std::min(t.driver, seconds([&] { page.container.analyze(params); }));
-    t.boxes = 0;
-    for (const LTItem& item : page) t.boxes += std::holds_alternative<TextBoxType>(item);
+// One run of each kind on the page, folded into the best times so far.
+void measure(const std::vector<LTChar>& chars, const LAParams& params, Timing& t) {
+  LTPage page = page_of(chars);
+  t.driver = std::min(t.driver, seconds([&] { page.container.analyze(params); }));
+  t.boxes = 0;
+  for (const LTItem& item : page) t.boxes += std::holds_alternative<TextBoxType>(item);
 
-    LayoutArena arena;
-    for (const LTChar& ch : chars) arena.push_char(ch);
-    t.grouping = std::min(t.grouping, seconds([&] {
-                            const std::vector<LineId> lines = group_objects_arena(params, arena);
-                            t.lines = lines.size();
-                            group_textlines_arena(params, arena, lines);
-                          }));
-  }
-  return t;
+  LayoutArena arena;
+  for (const LTChar& ch : chars) arena.push_char(ch);
+  t.grouping = std::min(t.grouping, seconds([&] {
+                          const std::vector<LineId> lines = group_objects_arena(params, arena);
+                          t.lines = lines.size();
+                          group_textlines_arena(params, arena, lines);
+                        }));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  const double marker = argc > 2 ? std::atof(argv[2]) : 1.0;
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+  const double marker = argc > 2 ? std::atof(argv[2]) : 0.5;
   const LAParams params =
       LAParams::create(0.5, 2.0, 0.5, 0.1, std::nullopt, false, false).value();
 
@@ -126,10 +128,14 @@ int main(int argc, char** argv) {
       {"scattered 40,000", scattered(40'000, marker, 2)},
       {"text 5,000", text_page(5'000)},
   };
-  std::vector<Timing> timings;
-  for (const Page& page : pages) {
-    const Timing t = measure(page.chars, params, runs);
-    timings.push_back(t);
+  // The pages take turns, so that a busy spell of the machine does not fall on one of them.
+  std::vector<Timing> timings(std::size(pages));
+  for (int r = 0; r < runs; ++r) {
+    for (std::size_t i = 0; i < std::size(pages); ++i) measure(pages[i].chars, params, timings[i]);
+  }
+  for (std::size_t i = 0; i < std::size(pages); ++i) {
+    const Page& page = pages[i];
+    const Timing& t = timings[i];
     std::printf("%-18s %6zu lines %6zu boxes   driver %8.2f ms   grouping %8.2f ms\n", page.name,
                 t.lines, t.boxes, t.driver * 1e3, t.grouping * 1e3);
   }

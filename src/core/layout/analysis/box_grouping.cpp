@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 
 #include "core/layout/analysis/overlap_index.hpp"
@@ -10,7 +11,10 @@
 namespace veltrin {
 namespace {
 
-constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+// Positions and slots are held in 32 bits to keep the working data small; a page has far fewer
+// lines than that (each line holds a character of several hundred bytes).
+using Pos = std::uint32_t;
+constexpr Pos kNone = std::numeric_limits<Pos>::max();
 
 // The boxes in the making. Slot m is opened at line m's turn. A position belongs to one slot at
 // a time and sits in that slot's intrusive doubly linked list, so taking a whole slot into
@@ -21,18 +25,18 @@ constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 // not be visited. Only root slots hold members.
 class Slots {
  public:
-  explicit Slots(std::size_t n) : positions_(n), slots_(n) {}
+  explicit Slots(Pos n) : positions_(n), slots_(n) {}
 
   // The slot that holds `pos`, or kNone before `pos` was gathered by any turn.
-  std::size_t slot_of(std::size_t pos) {
-    const std::size_t owner = positions_[pos].owner;
+  Pos slot_of(Pos pos) {
+    const Pos owner = positions_[pos].owner;
     return owner == kNone ? kNone : root(owner);
   }
-  bool holds_members(std::size_t slot) const { return slots_[slot].parent == slot; }
+  bool holds_members(Pos slot) const { return slots_[slot].parent == slot; }
 
-  void open(std::size_t slot) { slots_[slot].parent = slot; }
+  void open(Pos slot) { slots_[slot].parent = slot; }
 
-  void unlink(std::size_t slot, std::size_t pos) {
+  void unlink(Pos slot, Pos pos) {
     Position& p = positions_[pos];
     if (p.prev != kNone) {
       positions_[p.prev].next = p.next;
@@ -47,7 +51,7 @@ class Slots {
     p.prev = p.next = kNone;
   }
 
-  void append(std::size_t slot, std::size_t pos) {
+  void append(Pos slot, Pos pos) {
     Slot& s = slots_[slot];
     Position& p = positions_[pos];
     p.prev = s.tail;
@@ -62,7 +66,7 @@ class Slots {
   }
 
   // Appends every member of `from` to `into`, in order; `from` holds nothing afterwards.
-  void take(std::size_t into, std::size_t from) {
+  void take(Pos into, Pos from) {
     Slot& to = slots_[into];
     Slot& s = slots_[from];
     if (s.head != kNone) {
@@ -78,22 +82,22 @@ class Slots {
     s.parent = into;
   }
 
-  std::size_t first(std::size_t slot) const { return slots_[slot].head; }
-  std::size_t after(std::size_t pos) const { return positions_[pos].next; }
+  Pos first(Pos slot) const { return slots_[slot].head; }
+  Pos after(Pos pos) const { return positions_[pos].next; }
 
  private:
   struct Position {
-    std::size_t next = kNone;
-    std::size_t prev = kNone;
-    std::size_t owner = kNone;  // the slot it was last appended to
+    Pos next = kNone;
+    Pos prev = kNone;
+    Pos owner = kNone;  // the slot it was last appended to
   };
   struct Slot {
-    std::size_t head = kNone;
-    std::size_t tail = kNone;
-    std::size_t parent = kNone;  // itself while it holds members
+    Pos head = kNone;
+    Pos tail = kNone;
+    Pos parent = kNone;  // itself while it holds members
   };
 
-  std::size_t root(std::size_t slot) {
+  Pos root(Pos slot) {
     while (slots_[slot].parent != slot) {
       slots_[slot].parent = slots_[slots_[slot].parent].parent;
       slot = slots_[slot].parent;
@@ -157,26 +161,28 @@ std::vector<BoxId> group_textlines_arena(const LAParams& params, LayoutArena& ar
   }
   StrictOverlapIndex index(bboxes);
 
+  if (n >= kNone) fatal_error("group_textlines_arena: too many lines");
   Slots slots(n);
   std::vector<std::size_t> candidates;
-  for (std::size_t m = 0; m < n; ++m) {
+  for (Pos m = 0; m < n; ++m) {
     const NeighbourQuery nq = widen(bboxes[m], vertical[m], params.line_margin);
     index.query(nq.query, candidates);
 
     // Line m heads its new slot. Where an earlier turn gathered it, it leaves that slot now;
     // the rest of that slot follows when the slot is taken.
-    const std::size_t earlier = slots.slot_of(m);
+    const Pos earlier = slots.slot_of(m);
     if (earlier != kNone) slots.unlink(earlier, m);
     slots.open(m);
     slots.append(m, m);
 
-    for (std::size_t j : candidates) {
+    for (const std::size_t c : candidates) {
+      const auto j = static_cast<Pos>(c);
       if (!lines_aligned(bboxes[m], vertical[m], bboxes[j], vertical[j], nq.tolerance)) continue;
       if (j == m) {
         if (earlier != kNone && slots.holds_members(earlier)) slots.take(m, earlier);
         continue;
       }
-      const std::size_t slot = slots.slot_of(j);
+      const Pos slot = slots.slot_of(j);
       if (slot == m) continue;  // already gathered in this turn
       if (slot != kNone) slots.unlink(slot, j);
       slots.append(m, j);
@@ -189,14 +195,14 @@ std::vector<BoxId> group_textlines_arena(const LAParams& params, LayoutArena& ar
   }
 
   std::vector<bool> output(n, false);
-  for (std::size_t p = 0; p < n; ++p) {
-    const std::size_t slot = slots.slot_of(p);
+  for (Pos p = 0; p < n; ++p) {
+    const Pos slot = slots.slot_of(p);
     if (slot == kNone) fatal_error("group_textlines_arena: a line was never gathered");
     if (output[slot]) continue;
     output[slot] = true;
     ArenaTextBox box;
     box.vertical = vertical[slots.first(slot)];
-    for (std::size_t q = slots.first(slot); q != kNone; q = slots.after(q)) {
+    for (Pos q = slots.first(slot); q != kNone; q = slots.after(q)) {
       box.lines.push_back(lines[q]);
     }
     result.push_back(arena.push_box(std::move(box)));

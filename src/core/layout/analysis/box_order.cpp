@@ -19,16 +19,16 @@ BoxOrderKey box_order_key(const TextBoxType& box) {
   return {1, thousandths(c.y0 * -1000.0), thousandths(c.x0 * 1000.0)};
 }
 
-void sort_boxes_without_grouping(std::vector<TextBoxType>& boxes) {
-  std::vector<std::pair<BoxOrderKey, std::size_t>> order;
-  order.reserve(boxes.size());
-  for (std::size_t i = 0; i < boxes.size(); ++i) order.emplace_back(box_order_key(boxes[i]), i);
+std::vector<std::size_t> order_without_grouping(std::span<const TextBoxType> boxes) {
+  std::vector<std::pair<BoxOrderKey, std::size_t>> keyed;
+  keyed.reserve(boxes.size());
+  for (std::size_t i = 0; i < boxes.size(); ++i) keyed.emplace_back(box_order_key(boxes[i]), i);
   // The position as last key makes the order that of a stable sort.
-  std::sort(order.begin(), order.end());
-  std::vector<TextBoxType> sorted;
-  sorted.reserve(boxes.size());
-  for (const auto& entry : order) sorted.push_back(std::move(boxes[entry.second]));
-  boxes = std::move(sorted);
+  std::sort(keyed.begin(), keyed.end());
+  std::vector<std::size_t> order;
+  order.reserve(boxes.size());
+  for (const auto& entry : keyed) order.push_back(entry.second);
+  return order;
 }
 
 }  // namespace veltrin

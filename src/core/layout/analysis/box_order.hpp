@@ -4,7 +4,9 @@
 #pragma once
 
 #include <compare>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "core/layout/types.hpp"
@@ -20,8 +22,8 @@ struct BoxOrderKey {
 
 BoxOrderKey box_order_key(const TextBoxType& box);
 
-// Stable: boxes with equal keys keep their order. The integer keys are totally ordered, NaN
-// coordinates included (they count as 0).
-void sort_boxes_without_grouping(std::vector<TextBoxType>& boxes);
+// The positions of the boxes in reading order. Stable: boxes with equal keys keep their order.
+// The integer keys are totally ordered, NaN coordinates included (they count as 0).
+std::vector<std::size_t> order_without_grouping(std::span<const TextBoxType> boxes);
 
 }  // namespace veltrin

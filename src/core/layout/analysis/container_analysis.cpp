@@ -16,13 +16,15 @@
 namespace veltrin {
 namespace {
 
-// Puts the boxes in reading order. This is where hierarchical grouping belongs when boxes_flow
-// is present (it would also set the container's groups); until it exists, every page takes the
-// fixed order of the ungrouped path and `groups` is left as it was.
-void arrange_boxes(std::vector<TextBoxType>& boxes, const LAParams& /*laparams*/,
-                   std::optional<std::vector<LTTextGroup>>& /*groups*/) {
+// Orders the lines inside each box and returns the positions of the boxes in reading order.
+// This is where hierarchical grouping belongs when boxes_flow is present (it may replace the
+// boxes with its numbered copies and sets the container's groups); until it exists, every page
+// takes the fixed order of the ungrouped path and `groups` is left as it was.
+std::vector<std::size_t> arrange_boxes(std::vector<TextBoxType>& boxes,
+                                       const LAParams& /*laparams*/,
+                                       std::optional<std::vector<LTTextGroup>>& /*groups*/) {
   for (TextBoxType& box : boxes) box.analyze();
-  sort_boxes_without_grouping(boxes);
+  return order_without_grouping(boxes);
 }
 
 }  // namespace
@@ -57,11 +59,11 @@ void LTLayoutContainer::analyze(const LAParams& laparams) {
   std::vector<TextBoxType> boxes = arena.materialize_boxes(box_ids);
   std::vector<TextLineType> empty_lines = arena.materialize_lines(empty);
 
-  arrange_boxes(boxes, laparams, groups);
+  const std::vector<std::size_t> order = arrange_boxes(boxes, laparams, groups);
 
   items.reserve(boxes.size() + others.size() + empty_lines.size());
-  for (TextBoxType& box : boxes) {
-    items.emplace_back(std::in_place_type<TextBoxType>, std::move(box));
+  for (std::size_t i : order) {
+    items.emplace_back(std::in_place_type<TextBoxType>, std::move(boxes[i]));
   }
   for (LTItem& item : others) items.push_back(std::move(item));
   for (TextLineType& line : empty_lines) {

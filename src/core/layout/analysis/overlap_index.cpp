@@ -10,6 +10,8 @@
 namespace veltrin {
 namespace {
 
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
 bool has_nan(const Rect& r) {
   return std::isnan(r.x0) || std::isnan(r.y0) || std::isnan(r.x1) || std::isnan(r.y1);
 }
@@ -34,23 +36,32 @@ Entry entry_of(const Rect& box, std::size_t ref) {
 }
 
 // Sort-tile-recursive order: vertical slices by centre x, each slice by centre y, so that runs
-// of `node_size` entries make compact nodes. The reference breaks ties, so the layout does not
-// depend on the sort's algorithm.
-void str_order(std::vector<Entry>& entries, std::size_t node_size) {
+// of `node_size` entries make compact nodes. Entries are listed in ascending reference, and the
+// list position breaks ties, so the layout does not depend on the sort's algorithm. Sorted as
+// small (key, position) pairs, which moves far less memory than the entries themselves.
+std::vector<Entry> str_order(const std::vector<Entry>& entries, std::size_t node_size) {
+  struct Key {
+    double value;
+    std::size_t at;
+    bool operator<(const Key& o) const { return value < o.value || (value == o.value && at < o.at); }
+  };
+  std::vector<Key> keys(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) keys[i] = {entries[i].cx, i};
+  std::sort(keys.begin(), keys.end());
+
   const std::size_t nodes = (entries.size() + node_size - 1) / node_size;
   const auto slices = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(nodes))));
   const std::size_t slice_entries = slices * node_size;
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    return a.cx < b.cx || (a.cx == b.cx && a.ref < b.ref);
-  });
-  for (std::size_t start = 0; start < entries.size(); start += slice_entries) {
-    const auto first = entries.begin() + static_cast<std::ptrdiff_t>(start);
-    const auto last = entries.begin() + static_cast<std::ptrdiff_t>(
-                                            std::min(start + slice_entries, entries.size()));
-    std::sort(first, last, [](const Entry& a, const Entry& b) {
-      return a.cy < b.cy || (a.cy == b.cy && a.ref < b.ref);
-    });
+  for (std::size_t start = 0; start < keys.size(); start += slice_entries) {
+    const std::size_t end = std::min(start + slice_entries, keys.size());
+    for (std::size_t k = start; k < end; ++k) keys[k].value = entries[keys[k].at].cy;
+    std::sort(keys.begin() + static_cast<std::ptrdiff_t>(start),
+              keys.begin() + static_cast<std::ptrdiff_t>(end));
   }
+  std::vector<Entry> out;
+  out.reserve(entries.size());
+  for (const Key& key : keys) out.push_back(entries[key.at]);
+  return out;
 }
 
 }  // namespace
@@ -63,11 +74,10 @@ void StrictOverlapIndex::push_entry(const Rect& box, std::size_t ref) {
   refs_.push_back(ref);
 }
 
-std::uint32_t StrictOverlapIndex::node_hits(std::size_t first, std::size_t count,
-                                            const Rect& q) const {
-  // No early exits: the loop tests all entries the same way, which the compiler can vectorise.
+std::uint32_t StrictOverlapIndex::node_hits(std::size_t first, const Rect& q) const {
+  // A fixed count and no early exits: the compiler can unroll and vectorise the tests.
   std::uint32_t hits = 0;
-  for (std::size_t k = 0; k < count; ++k) {
+  for (std::size_t k = 0; k < kNodeSize; ++k) {
     const std::size_t e = first + k;
     const bool hit = (x0_[e] < q.x1) & (q.x0 < x1_[e]) & (y0_[e] < q.y1) & (q.y0 < y1_[e]);
     hits |= static_cast<std::uint32_t>(hit) << k;
@@ -81,18 +91,27 @@ StrictOverlapIndex::StrictOverlapIndex(std::span<const Rect> boxes) {
   for (std::size_t p = 0; p < boxes.size(); ++p) {
     if (!has_nan(boxes[p])) level.push_back(entry_of(boxes[p], p));
   }
+  // Every level above the items has at most a sixteenth of the one below.
+  const std::size_t capacity = level.size() + level.size() / (kNodeSize - 1) + 64 * kNodeSize;
+  for (auto* list : {&x0_, &y0_, &x1_, &y1_}) list->reserve(capacity);
+  refs_.reserve(capacity);
   // Each level is ordered on its own, then cut into nodes whose boxes make the next level.
   while (!level.empty()) {
-    str_order(level, kNodeSize);
+    level = str_order(level, kNodeSize);
     const std::size_t level_start = refs_.size();
     for (const Entry& e : level) push_entry(e.box, e.ref);
+    if (level.size() == 1) {
+      level_ends_.push_back(refs_.size());
+      break;
+    }
+    // Every node is filled up to full size with boxes that overlap nothing.
+    while ((refs_.size() - level_start) % kNodeSize != 0) push_entry({kNaN, kNaN, kNaN, kNaN}, 0);
     level_ends_.push_back(refs_.size());
-    if (level.size() == 1) break;
     std::vector<Entry> parents;
+    parents.reserve(level.size() / kNodeSize + 1);
     for (std::size_t node = level_start; node < refs_.size(); node += kNodeSize) {
-      const std::size_t end = std::min(node + kNodeSize, refs_.size());
-      LTComponent u = LTComponent::empty_box();
-      for (std::size_t e = node; e < end; ++e) u.include({x0_[e], y0_[e], x1_[e], y1_[e]});
+      LTComponent u = LTComponent::empty_box();  // the padding's NaNs are skipped
+      for (std::size_t e = node; e < node + kNodeSize; ++e) u.include({x0_[e], y0_[e], x1_[e], y1_[e]});
       parents.push_back(entry_of(u.bbox(), node));
     }
     level = std::move(parents);
@@ -105,7 +124,7 @@ void StrictOverlapIndex::query(const Rect& query, std::vector<std::size_t>& out)
   // A parent's box is the union of its children's, so a child that overlaps the query strictly
   // makes its parent do so too: pruning with the same test loses nothing.
   const std::size_t root = refs_.size() - 1;
-  if (node_hits(root, 1, query) == 0) return;
+  if (!strictly_overlaps({x0_[root], y0_[root], x1_[root], y1_[root]}, query)) return;
   if (level_ends_.size() == 1) {
     out.push_back(refs_[root]);
     return;
@@ -116,8 +135,7 @@ void StrictOverlapIndex::query(const Rect& query, std::vector<std::size_t>& out)
     const auto [entry, level] = stack_.back();
     stack_.pop_back();
     const std::size_t first = refs_[entry];
-    const std::size_t count = std::min(first + kNodeSize, level_ends_[level - 1]) - first;
-    for (std::uint32_t hits = node_hits(first, count, query); hits != 0; hits &= hits - 1) {
+    for (std::uint32_t hits = node_hits(first, query); hits != 0; hits &= hits - 1) {
       const std::size_t child = first + static_cast<std::size_t>(std::countr_zero(hits));
       if (level == 1) {
         out.push_back(refs_[child]);

@@ -41,8 +41,8 @@ class StrictOverlapIndex {
   std::vector<std::pair<std::size_t, std::size_t>> stack_;  // (entry, level)
 
   void push_entry(const Rect& box, std::size_t ref);
-  // Bit k set when entry first + k strictly overlaps the query (count <= kNodeSize).
-  std::uint32_t node_hits(std::size_t first, std::size_t count, const Rect& query) const;
+  // Bit k set when entry first + k of a node strictly overlaps the query.
+  std::uint32_t node_hits(std::size_t first, const Rect& query) const;
 };
 
 }  // namespace veltrin
