@@ -10,7 +10,6 @@
 //
 //   build/bench/layout_analysis_bench [runs] [marker size]
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.hpp"
 #include "core/layout/analysis/box_grouping.hpp"
 #include "core/layout/analysis/layout_arena.hpp"
 #include "core/layout/analysis/line_grouping.hpp"
@@ -30,12 +30,7 @@ namespace {
 
 using namespace veltrin;
 
-template <typename F>
-double seconds(F&& f) {
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using bench::seconds;
 
 LTChar glyph(const Rect& box, const char* text) {
   return LTCharBuilder(box, text, "Helvetica", 10.0).build();

@@ -3,6 +3,7 @@
 // boxes that tables of cases can spell out.
 #pragma once
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,10 @@
 #include "core/layout/types.hpp"
 
 namespace veltrin::testing {
+
+inline constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+inline constexpr double Inf = std::numeric_limits<double>::infinity();
+inline constexpr double MAX = std::numeric_limits<double>::max();
 
 inline LTChar glyph(const Rect& box, std::string_view text = "x") {
   return LTCharBuilder(box, text, "F1", 10.0).build();

@@ -18,9 +18,9 @@ namespace {
 using testing::add_bare_line;
 using testing::make_params;
 using testing::member_indices;
+using testing::NaN;
+using testing::Inf;
 
-const double NaN = std::numeric_limits<double>::quiet_NaN();
-const double Inf = std::numeric_limits<double>::infinity();
 
 using Members = std::vector<std::vector<std::size_t>>;
 

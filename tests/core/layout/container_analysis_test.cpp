@@ -18,9 +18,9 @@ namespace {
 
 using testing::glyph;
 using testing::make_params;
+using testing::NaN;
+using testing::Inf;
 
-const double NaN = std::numeric_limits<double>::quiet_NaN();
-const double Inf = std::numeric_limits<double>::infinity();
 constexpr std::int64_t I64_MAX = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t I64_MIN = std::numeric_limits<std::int64_t>::min();
 

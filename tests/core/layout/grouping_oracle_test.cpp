@@ -24,9 +24,9 @@ namespace {
 using testing::glyph;
 using testing::make_params;
 using testing::ParamValues;
+using testing::NaN;
+using testing::Inf;
 
-const double NaN = std::numeric_limits<double>::quiet_NaN();
-const double Inf = std::numeric_limits<double>::infinity();
 
 class Random {
  public:

@@ -17,9 +17,10 @@ namespace {
 
 using testing::glyph;
 using testing::make_params;
+using testing::MAX;
+using testing::NaN;
+using testing::Inf;
 
-constexpr double MAX = std::numeric_limits<double>::max();
-const double NaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(LayoutArenaTest, LineIsEmpty) {
   struct Case {
@@ -29,8 +30,7 @@ TEST(LayoutArenaTest, LineIsEmpty) {
     // Replaces the line's box: grouping never leaves a NaN in it (unions skip NaN operands).
     std::optional<Rect> line_box = std::nullopt;
   };
-  const double Inf = std::numeric_limits<double>::infinity();
-  const Rect box{0, 0, 10, 10};
+    const Rect box{0, 0, 10, 10};
   const Rect next{10.5, 0, 20.5, 10};
   const Case cases[] = {
       {"a letter", {{box, "a"}}, false},

@@ -19,9 +19,9 @@ using testing::describe_lines;
 using testing::glyph;
 using testing::make_params;
 using testing::ParamValues;
+using testing::MAX;
+using testing::NaN;
 
-constexpr double MAX = std::numeric_limits<double>::max();
-const double NaN = std::numeric_limits<double>::quiet_NaN();
 
 struct WalkCase {
   const char* name;
