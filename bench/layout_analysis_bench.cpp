@@ -77,6 +77,18 @@ std::vector<LTChar> text_page(std::size_t count) {
   return out;
 }
 
+// Glyphs drawn over one another, taking turns between two spots so that no two neighbours make
+// a line: every glyph is a line, and each line meets half of all the others.
+std::vector<LTChar> piled(std::size_t count) {
+  std::vector<LTChar> out;
+  out.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const double y = i % 2 == 0 ? 100 : 400;
+    out.push_back(glyph({100, y, 106, y + 10}, "x"));
+  }
+  return out;
+}
+
 LTPage page_of(const std::vector<LTChar>& chars) {
   LTPage page(1, {0, 0, 612, 792}, 0);
   for (const LTChar& ch : chars) page.add(ch);
@@ -136,6 +148,14 @@ int main(int argc, char** argv) {
   }
   std::printf("40,000 / 10,000 scattered: driver %.2fx, grouping %.2fx (limit 6x)\n",
               timings[1].driver / timings[0].driver, timings[1].grouping / timings[0].grouping);
+
+  // Hostile: the neighbour pairs grow with the square of the glyphs until their bound stops the
+  // search.
+  for (std::size_t count : {5'000, 20'000}) {
+    LTPage page = page_of(piled(count));
+    const double secs = seconds([&] { page.container.analyze(params); });
+    std::printf("piled %6zu glyphs: driver %8.2f ms\n", count, secs * 1e3);
+  }
 
   LayoutArena arena;
   for (const LTChar& ch : pages[0].chars) arena.push_char(ch);

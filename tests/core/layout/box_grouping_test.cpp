@@ -113,6 +113,33 @@ TEST(BoxGroupingTest, LineThatIsNotItsOwnNeighbourStaysInOneBox) {
             (Members{{2, 1, 0}}));
 }
 
+TEST(BoxGroupingTest, NeighbourPairsAreBounded) {
+  // The chain A-B-C: A's turn examines two pairs (A and B), which uses up a bound of 2. B still
+  // takes back the box A put it in; C looks for no neighbours and stands alone.
+  LayoutArena arena;
+  std::vector<LineId> ids;
+  for (const Rect& r : {Rect{0, 40, 50, 50}, Rect{0, 28, 50, 38}, Rect{0, 16, 50, 26}}) {
+    ids.push_back(add_bare_line(arena, r));
+  }
+  const std::vector<BoxId> boxes = group_textlines_arena(make_params(), arena, ids, 2);
+  Members got;
+  for (BoxId id : boxes) got.push_back(member_indices(arena.box_at(id)));
+  EXPECT_EQ(got, (Members{{1, 0}, {2}}));
+
+  // Lines piled on one spot: with the bound used up at once, every line still lands in exactly
+  // one box.
+  LayoutArena pile;
+  std::vector<LineId> piled;
+  for (int i = 0; i < 200; ++i) {
+    piled.push_back(add_bare_line(pile, {0, 0, 50, i % 3 == 0 ? 10.0 : 30.0}));
+  }
+  std::vector<int> seen(piled.size(), 0);
+  for (BoxId id : group_textlines_arena(make_params(), pile, piled, 150)) {
+    for (LineId line : pile.box_at(id).lines) ++seen[line.index];
+  }
+  EXPECT_EQ(seen, std::vector<int>(piled.size(), 1));
+}
+
 TEST(BoxGroupingTest, CandidatesComeInPositionOrder) {
   // Line 0 gathers 2 and 3; line 2 takes that box over as [2, 0, 3]. Line 3 meets 0 first
   // among its candidates, and the box 0 belongs to follows right after it.

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/layout/analysis/overlap_index.hpp"
+#include "core/limits.hpp"
 #include "core/utils/fatal.hpp"
 
 namespace veltrin {
@@ -145,6 +146,12 @@ bool arena_lines_aligned(const LayoutArena& arena, LineId line, LineId candidate
 
 std::vector<BoxId> group_textlines_arena(const LAParams& params, LayoutArena& arena,
                                          std::span<const LineId> lines) {
+  return group_textlines_arena(params, arena, lines, limits::kMaxLineNeighbourPairs);
+}
+
+std::vector<BoxId> group_textlines_arena(const LAParams& params, LayoutArena& arena,
+                                         std::span<const LineId> lines,
+                                         std::size_t max_neighbour_pairs) {
   std::vector<BoxId> result;
   const std::size_t n = lines.size();
   if (n == 0) return result;
@@ -164,9 +171,15 @@ std::vector<BoxId> group_textlines_arena(const LAParams& params, LayoutArena& ar
   if (n >= kNone) fatal_error("group_textlines_arena: too many lines");
   Slots slots(n);
   std::vector<std::size_t> candidates;
+  std::size_t pairs = 0;
   for (Pos m = 0; m < n; ++m) {
     const NeighbourQuery nq = widen(bboxes[m], vertical[m], params.line_margin);
-    index.query(nq.query, candidates);
+    if (pairs < max_neighbour_pairs) {
+      index.query(nq.query, candidates);
+      pairs += candidates.size();
+    } else {
+      candidates.clear();
+    }
 
     // Line m heads its new slot. Where an earlier turn gathered it, it leaves that slot now;
     // the rest of that slot follows when the slot is taken.

@@ -3,6 +3,7 @@
 // shares its start, end or centre; a box is the closure of that relation over shared members.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -32,7 +33,13 @@ bool arena_lines_aligned(const LayoutArena& arena, LineId line, LineId candidate
 // Each line, in turn, gathers its neighbours in ascending position; a neighbour that already
 // belongs to a box brings that whole box along. The cost is O(n log n) plus the neighbour
 // pairs: candidates come from a spatial index, and boxes are merged by splicing linked lists.
+//
+// The neighbour pairs examined are bounded by limits::kMaxLineNeighbourPairs; the overload
+// takes the bound as an argument. Once it is used up, the remaining lines gather no neighbours.
 std::vector<BoxId> group_textlines_arena(const LAParams& params, LayoutArena& arena,
                                          std::span<const LineId> lines);
+std::vector<BoxId> group_textlines_arena(const LAParams& params, LayoutArena& arena,
+                                         std::span<const LineId> lines,
+                                         std::size_t max_neighbour_pairs);
 
 }  // namespace veltrin
