@@ -43,6 +43,8 @@ TEST(LayoutArenaTest, LineIsEmpty) {
       {"tab and next line", {{box, "\t"}, {next, "\u0085"}}, true},
       {"space then letter", {{box, " "}, {next, "b"}}, false},
       {"ill-formed UTF-8", {{box, "\xC2"}}, false},
+      // The texts are taken together: U+00A0 split over two characters is still white space.
+      {"white space split over two characters", {{box, "\xC2"}, {next, "\xA0"}}, true},
       {"zero width", {{{0, 0, 0, 10}, "a"}}, true},
       {"zero height", {{{0, 0, 10, 0}, "a"}}, true},
       {"negative width", {{{10, 0, 0, 10}, "a"}}, true},

@@ -169,7 +169,7 @@ std::vector<BoxId> group_textlines_arena(const LAParams& params, LayoutArena& ar
   StrictOverlapIndex index(bboxes);
 
   if (n >= kNone) fatal_error("group_textlines_arena: too many lines");
-  Slots slots(n);
+  Slots slots(static_cast<Pos>(n));
   std::vector<std::size_t> candidates;
   std::size_t pairs = 0;
   for (Pos m = 0; m < n; ++m) {

@@ -1,5 +1,6 @@
 #include "core/layout/analysis/layout_arena.hpp"
 
+#include <string>
 #include <utility>
 
 #include "core/utils/fatal.hpp"
@@ -82,15 +83,17 @@ const ArenaTextBox& LayoutArena::box_at(BoxId id) const {
 bool LayoutArena::line_is_empty(LineId id) const {
   const LTComponent& box = line_bbox(id);
   if (box.width() <= 0 || box.height() <= 0) return true;
-  bool any_text = false;
+  // The texts are judged together, as one string: a character split over two elements counts
+  // as the whole character.
+  std::string text;
   for (const ArenaElem& elem : line_at(id).common().elements) {
-    const std::string_view text = std::holds_alternative<CharId>(elem)
-                                      ? std::string_view(char_at(std::get<CharId>(elem)).text)
-                                      : std::string_view(anno_at(std::get<AnnoId>(elem)).text);
-    if (!is_all_white_space(text)) return false;
-    any_text = any_text || !text.empty();
+    if (const auto* ch = std::get_if<CharId>(&elem)) {
+      text += char_at(*ch).text;
+    } else {
+      text += anno_at(std::get<AnnoId>(elem)).text;
+    }
   }
-  return any_text;
+  return !text.empty() && is_all_white_space(text);
 }
 
 TextLineType LayoutArena::materialize_line(LineId id) const {

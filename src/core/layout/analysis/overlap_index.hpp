@@ -2,7 +2,8 @@
 // query box (open intervals on both axes, so touching is not enough). Answers are positions
 // into the list, in ascending order, exactly as a scan of the whole list would give them.
 //
-// Built once as a packed R-tree (sort-tile-recursive, 16 entries a node). A box with a NaN
+// Built once as a packed R-tree: every level in sort-tile-recursive order, cut into nodes of 16
+// entries, the last node of a level filled up with boxes that overlap nothing. A box with a NaN
 // coordinate never strictly overlaps anything and is left out; infinite coordinates are kept.
 #pragma once
 
