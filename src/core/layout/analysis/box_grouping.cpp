@@ -201,9 +201,9 @@ std::vector<BoxId> group_textlines_arena(const LAParams& params, LayoutArena& ar
       slots.append(m, j);
       if (slot != kNone) slots.take(m, slot);
     }
-    // A line that is not its own neighbour (an infinite extent makes its size or position
-    // differences NaN) still takes back the slot it was gathered into, so that it never stands
-    // in two boxes.
+    // A line that did not meet itself among its neighbours (an infinite extent makes its size
+    // or position differences NaN, or the bound on pairs ended the search) still takes back
+    // the slot it was gathered into, so that it never stands in two boxes.
     if (earlier != kNone && slots.holds_members(earlier)) slots.take(m, earlier);
   }
 
