@@ -3,18 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <optional>
 #include <string>
 
+#include "analysis_support.hpp"
 #include "core/layout/params.hpp"
 #include "core/utils/numfmt.hpp"
 
 namespace veltrin {
 namespace {
 
-const double NaN = std::numeric_limits<double>::quiet_NaN();
-const double Inf = std::numeric_limits<double>::infinity();
+using testing::Inf;
+using testing::NaN;
 
 TEST(LAParamsTest, BoxesFlowAcceptedOnlyWithinMinusOneToOne) {
   struct Case {
