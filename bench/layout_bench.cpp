@@ -3,7 +3,6 @@
 // all-left-to-right path, and Hebrew lines with numbers).
 //
 //   build/bench/layout_bench [pages] [chars_per_page]
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.hpp"
 #include "core/layout/arena.hpp"
 #include "core/layout/arena_records.hpp"
 #include "core/layout/bidi.hpp"
@@ -20,12 +20,7 @@ namespace {
 
 using namespace veltrin;
 
-template <typename F>
-double seconds(F&& f) {
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using bench::seconds;
 
 // A page of single-glyph characters in a few fonts and colours, with some ruling lines, as the
 // layout device writes it.

@@ -2,13 +2,13 @@
 // the static tree (one bulk load) and on the dynamic tree (one add per box).
 //
 //   build/bench/plane_bench [boxes] [queries]
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench_timing.hpp"
 #include "core/utils/plane.hpp"
 
 namespace {
@@ -45,12 +45,7 @@ std::vector<Rect> make_queries(std::size_t n, std::mt19937_64& rng) {
   return queries;
 }
 
-template <typename F>
-double seconds(F&& f) {
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using veltrin::bench::seconds;
 
 void report(const char* what, std::size_t queries, double secs, std::size_t checksum) {
   std::printf("%-34s %9.3f us/query  (checksum %zu)\n", what, secs * 1e6 / double(queries),

@@ -52,4 +52,11 @@ inline constexpr std::size_t kMaxLabelLength = 1024;
 // 64 copies of it, so a huge /U would stall opening (a conforming /U has 48 bytes).
 inline constexpr std::size_t kMaxHashedUserValue = 1024;
 
+// Neighbour pairs that grouping text lines into boxes examines on one page: each line against
+// the lines whose boxes meet its widened box. Real pages stay far below; a page whose lines are
+// piled on one spot (tens of thousands of glyphs drawn over one another) would make the count
+// grow with the square of the lines. Past it, the remaining lines look for no neighbours and
+// become boxes of their own, unless an earlier line already took them in.
+inline constexpr std::size_t kMaxLineNeighbourPairs = std::size_t{1} << 24;
+
 }  // namespace veltrin::limits

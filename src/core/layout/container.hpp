@@ -17,6 +17,7 @@
 
 namespace veltrin {
 
+struct LAParams;
 struct LTFigure;
 struct LTPage;
 
@@ -38,6 +39,10 @@ struct LTLayoutContainer : BBoxOps<LTLayoutContainer> {
   void add(LTItem item) { items.push_back(std::move(item)); }
   auto begin() const { return items.begin(); }
   auto end() const { return items.end(); }
+  // Groups the characters lying directly in this container into lines and boxes and rewrites
+  // the items: text boxes in reading order, then every other item in its order, then the empty
+  // lines. Figures are not entered. A container without characters is left as it is.
+  void analyze(const LAParams& laparams);
   bool operator==(const LTLayoutContainer&) const = default;
 };
 

@@ -1,8 +1,28 @@
 #include "core/layout/text_types.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/layout/bidi.hpp"
 
 namespace veltrin {
+namespace {
+
+// Stable, largest key first. A NaN key compares with nothing, which is no strict weak ordering;
+// such lines go after all others, in their order, so the sort stays well defined.
+template <typename Line, typename Key>
+void sort_lines_descending(std::vector<Line>& lines, Key key) {
+  if (lines.size() < 2) return;  // most boxes hold one line; spare the sort its buffer
+  std::stable_sort(lines.begin(), lines.end(), [&key](const Line& a, const Line& b) {
+    const double ka = key(a);
+    const double kb = key(b);
+    if (std::isnan(ka)) return false;
+    if (std::isnan(kb)) return true;
+    return ka > kb;
+  });
+}
+
+}  // namespace
 
 std::string_view element_text(const TextLineElement& element) {
   return std::visit([](const auto& e) { return e.get_text(); }, element);
@@ -35,6 +55,18 @@ std::string TextBoxCommon<Line>::get_text() const {
 
 template struct TextBoxCommon<LTTextLineHorizontal>;
 template struct TextBoxCommon<LTTextLineVertical>;
+
+void LTTextBoxHorizontal::analyze() {
+  sort_lines_descending(lines, [](const LTTextLineHorizontal& line) { return line.y1(); });
+}
+
+void LTTextBoxVertical::analyze() {
+  sort_lines_descending(lines, [](const LTTextLineVertical& line) { return line.x1(); });
+}
+
+void TextBoxType::analyze() {
+  std::visit([](auto& box) { box.analyze(); }, *this);
+}
 
 const LTComponent& TextBoxType::component() const {
   return std::visit([](const auto& box) -> const LTComponent& { return box.component; }, *this);

@@ -109,10 +109,14 @@ extern template struct TextBoxCommon<LTTextLineHorizontal>;
 extern template struct TextBoxCommon<LTTextLineVertical>;
 
 struct LTTextBoxHorizontal : TextBoxCommon<LTTextLineHorizontal> {
+  // Reading order of the lines: top line (largest y1) first; ties keep their order.
+  void analyze();
   bool operator==(const LTTextBoxHorizontal&) const = default;
 };
 
 struct LTTextBoxVertical : TextBoxCommon<LTTextLineVertical> {
+  // Reading order of the lines: rightmost line (largest x1) first; ties keep their order.
+  void analyze();
   bool operator==(const LTTextBoxVertical&) const = default;
 };
 
@@ -132,6 +136,8 @@ struct TextBoxType : std::variant<LTTextBoxHorizontal, LTTextBoxVertical>, BBoxO
   void set_box_index(std::int32_t value);
   std::string get_text() const;
   bool is_vertical() const { return std::holds_alternative<LTTextBoxVertical>(*this); }
+  // The held box's own line order.
+  void analyze();
   bool operator==(const TextBoxType&) const = default;
 };
 

@@ -1,0 +1,16 @@
+// Wall-clock timing shared by the benchmarks.
+#pragma once
+
+#include <chrono>
+
+namespace veltrin::bench {
+
+// Seconds that one call of f takes.
+template <typename F>
+double seconds(F&& f) {
+  const auto start = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace veltrin::bench

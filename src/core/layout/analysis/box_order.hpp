@@ -1,0 +1,29 @@
+// The reading order of text boxes on a page analysed without hierarchical grouping: vertical
+// boxes first, right to left then top to bottom; then horizontal boxes, top to bottom then left
+// to right. Coordinates count in thousandths of a unit, truncated, so near-equal positions tie.
+#pragma once
+
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "core/layout/types.hpp"
+
+namespace veltrin {
+
+struct BoxOrderKey {
+  std::int32_t kind;       // 0 vertical, 1 horizontal
+  std::int64_t primary;    // -x1 (vertical) or -y0 (horizontal), in thousandths
+  std::int64_t secondary;  // -y0 (vertical) or x0 (horizontal), in thousandths
+  auto operator<=>(const BoxOrderKey&) const = default;
+};
+
+BoxOrderKey box_order_key(const TextBoxType& box);
+
+// The positions of the boxes in reading order. Stable: boxes with equal keys keep their order.
+// The integer keys are totally ordered, NaN coordinates included (they count as 0).
+std::vector<std::size_t> order_without_grouping(std::span<const TextBoxType> boxes);
+
+}  // namespace veltrin

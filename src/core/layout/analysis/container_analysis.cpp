@@ -1,0 +1,74 @@
+// The page analysis driver: characters into lines, lines into boxes, boxes into reading order.
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "core/layout/analysis/box_grouping.hpp"
+#include "core/layout/analysis/box_order.hpp"
+#include "core/layout/analysis/layout_arena.hpp"
+#include "core/layout/analysis/line_grouping.hpp"
+#include "core/layout/params.hpp"
+#include "core/layout/types.hpp"
+
+namespace veltrin {
+namespace {
+
+// Orders the lines inside each box and returns the positions of the boxes in reading order.
+// This is where hierarchical grouping belongs when boxes_flow is present (it may replace the
+// boxes with its numbered copies and sets the container's groups); until it exists, every page
+// takes the fixed order of the ungrouped path and `groups` is left as it was.
+std::vector<std::size_t> arrange_boxes(std::vector<TextBoxType>& boxes,
+                                       const LAParams& /*laparams*/,
+                                       std::optional<std::vector<LTTextGroup>>& /*groups*/) {
+  for (TextBoxType& box : boxes) box.analyze();
+  return order_without_grouping(boxes);
+}
+
+}  // namespace
+
+void LTLayoutContainer::analyze(const LAParams& laparams) {
+  std::vector<LTItem> incoming = std::exchange(items, {});
+  LayoutArena arena;
+  std::vector<LTItem> others;
+  const auto char_count = static_cast<std::size_t>(std::count_if(
+      incoming.begin(), incoming.end(),
+      [](const LTItem& item) { return std::holds_alternative<LTChar>(item); }));
+  arena.chars.reserve(char_count);
+  others.reserve(incoming.size() - char_count);
+  for (LTItem& item : incoming) {
+    if (auto* ch = std::get_if<LTChar>(&item)) {
+      arena.push_char(std::move(*ch));
+    } else {
+      others.push_back(std::move(item));
+    }
+  }
+  incoming = {};  // release the old list now: the page's biggest block while analysis runs
+  if (arena.chars.empty()) {
+    items = std::move(others);
+    return;
+  }
+
+  const std::vector<LineId> lines = group_objects_arena(laparams, arena);
+  std::vector<LineId> empty;
+  std::vector<LineId> filled;
+  for (LineId id : lines) (arena.line_is_empty(id) ? empty : filled).push_back(id);
+  const std::vector<BoxId> box_ids = group_textlines_arena(laparams, arena, filled);
+  std::vector<TextBoxType> boxes = arena.materialize_boxes(box_ids);
+  std::vector<TextLineType> empty_lines = arena.materialize_lines(empty);
+
+  const std::vector<std::size_t> order = arrange_boxes(boxes, laparams, groups);
+
+  items.reserve(boxes.size() + others.size() + empty_lines.size());
+  for (std::size_t i : order) {
+    items.emplace_back(std::in_place_type<TextBoxType>, std::move(boxes[i]));
+  }
+  for (LTItem& item : others) items.push_back(std::move(item));
+  for (TextLineType& line : empty_lines) {
+    items.emplace_back(std::in_place_type<TextLineType>, std::move(line));
+  }
+}
+
+}  // namespace veltrin
