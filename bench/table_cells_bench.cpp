@@ -4,11 +4,11 @@
 // edges of each direction.
 //
 //   build/bench/table_cells_bench [lines per direction, default 500]
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "bench_timer.hpp"
 #include "core/layout/table/cells.hpp"
 #include "core/layout/table/cells_to_tables.hpp"
 #include "core/layout/table/intersections.hpp"
@@ -17,14 +17,7 @@
 namespace {
 
 using namespace veltrin::table;
-
-template <typename F>
-double millis(F&& f) {
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
-}
+using veltrin::bench::millis;
 
 EdgeObj vertical(double x, double top, double bottom) {
   return {x, x, top, bottom, 0.0, bottom - top, Orientation::Vertical, kLineEdge};
