@@ -4,13 +4,13 @@
 // characters taken as words.
 //
 //   build/bench/table_edges_bench [grid side, default 200]
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench_timer.hpp"
 #include "core/layout/arena.hpp"
 #include "core/layout/arena_records.hpp"
 #include "core/layout/table/collect.hpp"
@@ -23,13 +23,7 @@ namespace {
 using namespace veltrin;
 using namespace veltrin::table;
 
-template <typename F>
-double millis(F&& f) {
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
-}
+using veltrin::bench::millis;
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 #include "core/layout/table/edge_filter.hpp"
 #include "core/layout/table/edge_merge.hpp"
+#include "edge_builders.hpp"
 
 namespace veltrin::table {
 namespace {
@@ -16,14 +17,9 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr auto kH = Orientation::Horizontal;
 constexpr auto kV = Orientation::Vertical;
 
-// A vertical edge at x from top to bottom, and a horizontal one at y from x0 to x1.
-EdgeObj vertical(double x, double top, double bottom, std::string_view type = kLineEdge) {
-  return {x, x, top, bottom, 0.0, bottom - top, kV, type};
-}
-EdgeObj horizontal(double y, double x0, double x1, std::string_view type = kLineEdge) {
-  return {x0, x1, y, y, x1 - x0, 0.0, kH, type};
-}
-EdgeObj slanted() { return {0, 3, 0, 4, 3, 4, std::nullopt, kCurveEdge}; }
+using testing::horizontal;
+using testing::slanted;
+using testing::vertical;
 
 TEST(SnapEdgesTest, ChainedClusterMovesToItsMean) {
   EdgeObj thick = vertical(13.5, 0, 10);
