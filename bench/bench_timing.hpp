@@ -13,4 +13,10 @@ double seconds(F&& f) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Milliseconds that one call of f takes.
+template <typename F>
+double millis(F&& f) {
+  return 1000.0 * seconds(f);
+}
+
 }  // namespace veltrin::bench

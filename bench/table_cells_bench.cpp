@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "bench_timer.hpp"
+#include "bench_timing.hpp"
 #include "core/layout/table/cells.hpp"
 #include "core/layout/table/cells_to_tables.hpp"
 #include "core/layout/table/intersections.hpp"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bench_timer.hpp"
+#include "bench_timing.hpp"
 #include "core/layout/arena.hpp"
 #include "core/layout/arena_records.hpp"
 #include "core/layout/table/collect.hpp"
