@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/font/metrics.hpp"
@@ -483,6 +484,35 @@ TEST(CIDFont, GlyphQuestionsDoNotAllocate) {
   EXPECT_EQ(allocations(), before);
   EXPECT_GT(sum, 0);
   EXPECT_EQ(chars, 100u * (3 + 13 + 3 + 1));  // the WinAnsi text, then U+4E00 and A
+}
+
+// Page workers share one font: every thread reads what a single thread reads.
+TEST(CIDFont, SharedBetweenThreads) {
+  const auto font = std::make_shared<const PDFCIDFont>(simple(dict(
+      {{"BaseFont", name("Times-Roman")}, {"Encoding", name("WinAnsiEncoding")}})));
+  struct Answers {
+    std::vector<Text> texts;
+    std::vector<double> widths;
+    std::vector<std::uint32_t> cids;
+    bool operator==(const Answers&) const = default;
+  };
+  const auto answers = [&font] {
+    Answers out;
+    for (std::uint32_t cid = 0; cid < 512; ++cid) {
+      out.texts.push_back(font->to_unichr(cid));
+      out.widths.push_back(font->char_width(cid));
+      for (std::uint32_t c : font->decode(Bytes{static_cast<std::uint8_t>(cid)})) {
+        out.cids.push_back(c);
+      }
+    }
+    return out;
+  };
+  const Answers expect = answers();
+  std::vector<Answers> seen(8);
+  std::vector<std::thread> threads;
+  for (Answers& a : seen) threads.emplace_back([&a, &answers] { a = answers(); });
+  for (std::thread& t : threads) t.join();
+  for (const Answers& a : seen) EXPECT_TRUE(a == expect);
 }
 
 TEST(MockFont, WidthsAndText) {
