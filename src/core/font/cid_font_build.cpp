@@ -65,9 +65,13 @@ PDFCIDFont PDFCIDFont::new_with_ttf_and_cid2unicode(
   font.disps_ = std::move(disps.disps);
   font.default_disp_ = disps.default_disp;
   font.descent_ = get_descent_from_descriptor(spec);
-  if (const PDFObject* basefont = dict_get(spec, "BaseFont")) font.basefont_ = obj_to_name(*basefont);
+  if (const PDFObject* basefont = dict_get(spec, "BaseFont")) {
+    font.basefont_ = obj_to_name(*basefont);
+  }
   font.fontname_ = get_fontname(spec);
-  if (!font.fontname_) font.fontname_ = font.basefont_ ? font.basefont_ : std::move(fallback_fontname);
+  if (!font.fontname_) {
+    font.fontname_ = font.basefont_ ? font.basefont_ : std::move(fallback_fontname);
+  }
   font.resolve_byte_tables();
   return font;
 }

@@ -28,7 +28,8 @@ std::optional<Bytes> stream_bytes(const PDFDocument& doc, const PDFObject* obj) 
 }
 
 struct Tally {
-  std::size_t fonts = 0, with_text = 0, with_text_map = 0, one_byte = 0, type0 = 0, widths_checked = 0;
+  std::size_t fonts = 0, with_text = 0, with_text_map = 0, one_byte = 0, type0 = 0;
+  std::size_t widths_checked = 0;
 };
 
 void check_font(const PDFDocument& doc, const std::string& resource, PDFDict spec, Tally& tally) {

@@ -12,6 +12,7 @@
 
 #include "core/font/metrics.hpp"
 #include "core/font/mock_font.hpp"
+#include "core/utils/text.hpp"
 #include "font_dicts.hpp"
 #include "support/allocation_counter.hpp"
 #include "ttf_builder.hpp"
@@ -122,7 +123,8 @@ TEST(CIDFont, FontDictionaries) {
        {2, H{600 * 0.001}}, -0.12, "MyCID"},
       {"Type0 vertical with DW2",
        dict({{"Subtype", name("CIDFontType0")}, {"Encoding", name("Identity-V")},
-             {"DW2", arr({integer(900), integer(-800)})}, {"W", arr({integer(7), arr({integer(-500)})})}}),
+             {"DW2", arr({integer(900), integer(-800)})},
+             {"W", arr({integer(7), arr({integer(-500)})})}}),
        std::nullopt, std::nullopt, true, Kind::Identity, true, false,
        Bytes{0x30, 0x42}, {0x3042},
        {{0x3042, std::nullopt}},
@@ -253,8 +255,8 @@ TEST(CIDFont, BuiltInWidthsFollowTheEncodingText) {
        dict({{"BaseFont", name("Helvetica")}, {"Encoding", win}, {"FirstChar", integer(0x93)},
              {"Widths", arr({integer(400)})}}),
        0x93, 0.4},
-      {"Symbol keeps the code", dict({{"BaseFont", name("Symbol")}, {"Encoding", diff(40, "plus")}}),
-       40, 0.333},
+      {"Symbol keeps the code",
+       dict({{"BaseFont", name("Symbol")}, {"Encoding", diff(40, "plus")}}), 40, 0.333},
       {"Symbol and StandardEncoding", dict({{"BaseFont", name("Symbol")}}), 0x27, 1.0},
       {"ZapfDingbats keeps the code", dict({{"BaseFont", name("ZapfDingbats")}}), 0x27,
        get_font_metrics("ZapfDingbats")->widths.at(0x27) * 0.001},
@@ -294,18 +296,10 @@ TEST(CIDFont, OneByteWidthsMatchTheRule) {
       if (code < 256 && font.cid2unicode() && !symbolic) {
         auto it = font.cid2unicode()->find(static_cast<std::uint8_t>(code));
         if (it != font.cid2unicode()->end()) {
-          std::u32string chars;
           const std::string& t = it->second;
-          // Decoding by hand: the texts here are one to three UTF-8 bytes per character.
-          for (std::size_t i = 0; i < t.size();) {
-            const auto b = static_cast<unsigned char>(t[i]);
-            const std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-            char32_t cp = n == 1 ? b : b & (0x7F >> n);
-            for (std::size_t k = 1; k < n; ++k) cp = cp << 6 | (t[i + k] & 0x3F);
-            chars.push_back(cp);
-            i += n;
-          }
-          if (chars.size() == 1) key = chars[0];
+          std::size_t end = 0;
+          const std::int32_t cp = t.empty() ? -1 : decode_utf8_at(t, end);
+          if (cp >= 0 && end == t.size()) key = static_cast<std::uint32_t>(cp);
         }
       }
       if (metrics && metrics->widths.contains(key)) expect = metrics->widths.at(key) * 0.001;
