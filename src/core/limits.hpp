@@ -22,8 +22,15 @@ inline constexpr std::size_t kMaxGraphicsStateDepth = 4096;
 // Decoded size of one stream; the image export uses the same ceiling.
 inline constexpr std::size_t kMaxDecodedStreamSize = 268'435'456;
 
-// Entries one expanded range may produce (W arrays, cidrange, bfrange).
+// Entries one expanded range may produce (cidrange, bfrange).
 inline constexpr std::size_t kMaxRangeEntries = 1 << 20;
+
+// CIDs one range of a W array (first, last, width) may set, counted from its first; a triple
+// such as 0 4294967295 500 would otherwise ask for four billion entries.
+inline constexpr std::uint64_t kMaxWidthRangeSpan = 65'536;
+// Widths one W array may store over all its ranges and lists; CIDs past this keep the default
+// width.
+inline constexpr std::size_t kMaxWidthEntries = 1'000'000;
 
 // Map entries one ToUnicode stream may add, over all its sections. One cidrange line alone can
 // ask for every scalar value (1,112,064 entries); later lines are skipped once this is spent.

@@ -67,6 +67,9 @@ std::int32_t decode_utf8_at(std::string_view text, std::size_t& i);
 // Bytes as text, with every invalid UTF-8 sequence replaced by U+FFFD.
 std::string lossy_utf8(ByteView bytes);
 
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool is_valid_utf8(ByteView bytes);
+
 // Characters a debug form writes as escapes: the general categories Cc, Cf, Cs, Co, Cn, Zl and
 // Zp, and every space separator (Zs) except U+0020.
 bool is_nonprintable(char32_t cp);

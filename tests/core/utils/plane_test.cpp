@@ -1,7 +1,3 @@
-// The counting operator new below hands out malloc'ed memory and its delete frees it; g++
-// cannot see that they pair up once they are inlined into new-expressions.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include "core/utils/plane.hpp"
 
 #include <gtest/gtest.h>
@@ -9,26 +5,13 @@
 #include <ranges>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
 #include <limits>
-#include <new>
 #include <random>
 #include <set>
 #include <vector>
 
 // Counts allocations so a test can show that a query allocates nothing.
-namespace {
-std::atomic<std::size_t> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/allocation_counter.hpp"
 
 namespace veltrin {
 namespace {
@@ -186,7 +169,7 @@ TEST(Plane, AnyWithIndicesDoesNotAllocate) {
   plane.extend(std::move(batch));
   for (int i = 0; i < 500; ++i) plane.add({{i * 0.1, i * 0.1, i * 0.1 + 2, i * 0.1 + 2}, i});
   int hits = 0;
-  const std::size_t before = g_allocations.load();
+  const std::size_t before = testing::allocations();
   for (int q = 0; q < 200; ++q) {
     const double x = q % 60;
     const double y = q % 50;
@@ -195,7 +178,7 @@ TEST(Plane, AnyWithIndicesDoesNotAllocate) {
       return false;
     });
   }
-  EXPECT_EQ(g_allocations.load(), before);
+  EXPECT_EQ(testing::allocations(), before);
   EXPECT_GT(hits, 0);
 }
 

@@ -1,0 +1,84 @@
+// Building a font from its font dictionary. Nothing here fails: each entry that is missing or
+// of the wrong kind gives its default.
+#include <string_view>
+#include <utility>
+
+#include "core/font/cid_font.hpp"
+#include "core/font/font_spec.hpp"
+#include "core/font/jis_map.hpp"
+#include "core/font/tounicode.hpp"
+#include "core/font/truetype.hpp"
+
+namespace veltrin {
+namespace {
+
+// The CID-to-text map: a ToUnicode stream that maps something, an Identity name, the embedded
+// TrueType cmap of a font whose CIDs are glyph ids, or the built-in Japanese map.
+std::optional<DynUnicodeMap> get_unicode_map(const PDFDict& spec,
+                                             std::optional<ByteView> tounicode_data,
+                                             std::optional<ByteView> ttf_data,
+                                             const std::optional<std::string>& cidcoding) {
+  if (tounicode_data && !tounicode_data->empty()) {
+    UnicodeMap parsed = parse_tounicode_cmap(*tounicode_data);
+    if (!parsed.is_empty()) return DynUnicodeMap(std::move(parsed));
+  }
+  if (const PDFObject* tounicode = dict_get(spec, "ToUnicode")) {
+    const std::string* name = tounicode->name_if();
+    if (name && name->find("Identity") != std::string::npos) {
+      return DynUnicodeMap(IdentityUnicodeMap{});
+    }
+  }
+  if ((cidcoding == "Adobe-Identity" || cidcoding == "Adobe-UCS") && ttf_data) {
+    // The reader's errors only mean the font has no usable cmap.
+    if (auto map = create_unicode_map_from_ttf(*ttf_data)) return DynUnicodeMap(std::move(*map));
+    return std::nullopt;
+  }
+  if (cidcoding == "Adobe-Japan1") return DynUnicodeMap(create_jis_unicode_map());
+  return std::nullopt;
+}
+
+std::optional<std::string> get_fontname(const PDFDict& spec) {
+  const PDFObject* descriptor = dict_get(spec, "FontDescriptor");
+  const PDFDict* dict = descriptor ? descriptor->dict_if() : nullptr;
+  if (dict == nullptr) return std::nullopt;
+  const PDFObject* name = dict_get(*dict, "FontName");
+  return name ? obj_to_name(*name) : std::nullopt;
+}
+
+}  // namespace
+
+PDFCIDFont PDFCIDFont::new_with_ttf_and_cid2unicode(
+    const PDFDict& spec, std::optional<ByteView> tounicode_data, std::optional<ByteView> ttf_data,
+    bool is_type0, std::optional<std::string> fallback_fontname,
+    std::shared_ptr<const EncodingMap> cid2unicode_override) {
+  PDFCIDFont font;
+  font.cmap_ = get_cmap_from_spec(spec);
+  font.vertical_ = font.cmap_.is_vertical();
+  font.unicode_map_ = get_unicode_map(spec, tounicode_data, ttf_data, get_cidcoding(spec));
+  if (!is_type0) {
+    font.cid2unicode_ =
+        cid2unicode_override ? std::move(cid2unicode_override) : build_cid2unicode(spec);
+  }
+  font.widths_ = parse_widths(spec);
+  font.default_width_ = get_default_width(spec, font.vertical_);
+  VerticalDisps disps = parse_vertical_disps(spec, font.vertical_);
+  font.disps_ = std::move(disps.disps);
+  font.default_disp_ = disps.default_disp;
+  font.descent_ = get_descent_from_descriptor(spec);
+  if (const PDFObject* basefont = dict_get(spec, "BaseFont")) {
+    font.basefont_ = obj_to_name(*basefont);
+  }
+  font.fontname_ = get_fontname(spec);
+  if (!font.fontname_) {
+    font.fontname_ = font.basefont_ ? font.basefont_ : std::move(fallback_fontname);
+  }
+  font.resolve_byte_tables();
+  return font;
+}
+
+PDFCIDFont PDFCIDFont::create(const PDFDict& spec, std::optional<ByteView> tounicode_data) {
+  return new_with_ttf_and_cid2unicode(spec, tounicode_data, std::nullopt, false, std::nullopt,
+                                      nullptr);
+}
+
+}  // namespace veltrin
