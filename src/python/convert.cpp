@@ -83,22 +83,6 @@ std::unordered_map<std::string, PyObject*>& literal_table() {
 
 [[noreturn]] void unsupported() { throw py::type_error("unsupported PDF object type"); }
 
-bool is_bool_like(py::handle obj) {
-  if (PyBool_Check(obj.ptr())) return true;
-  const std::string_view type_name = Py_TYPE(obj.ptr())->tp_name;
-  return type_name == "numpy.bool_" || type_name == "numpy.bool";
-}
-
-bool is_registered_sequence(py::handle obj) {
-  static PyObject* sequence_abc = [] {
-    py::object abc = py::module_::import("collections.abc").attr("Sequence");
-    return abc.release().ptr();
-  }();
-  const int r = PyObject_IsInstance(obj.ptr(), sequence_abc);
-  if (r < 0) throw py::error_already_set();
-  return r == 1;
-}
-
 PDFObject py_to_pdf_object_at(py::handle obj, std::size_t depth) {
   if (depth > limits::kMaxNestingDepth) {
     throw py::value_error("PDF object nesting too deep (a container that contains itself?)");
@@ -154,6 +138,22 @@ PDFObject py_to_pdf_object_at(py::handle obj, std::size_t depth) {
 }
 
 }  // namespace
+
+bool is_bool_like(py::handle obj) {
+  if (PyBool_Check(obj.ptr())) return true;
+  const std::string_view type_name = Py_TYPE(obj.ptr())->tp_name;
+  return type_name == "numpy.bool_" || type_name == "numpy.bool";
+}
+
+bool is_registered_sequence(py::handle obj) {
+  static PyObject* sequence_abc = [] {
+    py::object abc = py::module_::import("collections.abc").attr("Sequence");
+    return abc.release().ptr();
+  }();
+  const int r = PyObject_IsInstance(obj.ptr(), sequence_abc);
+  if (r < 0) throw py::error_already_set();
+  return r == 1;
+}
 
 py::object intern_pskeyword(ByteView name) { return intern<PyPSKeyword>(keyword_table(), name); }
 py::object intern_psliteral(ByteView name) { return intern<PyPSLiteral>(literal_table(), name); }

@@ -51,6 +51,11 @@ std::optional<std::int64_t> index_as_i64(py::handle obj);
 // A float or index conversion (an int of any size that fits a double); the error cleared.
 std::optional<double> number_as_double(py::handle obj);
 
+// A Python bool or a NumPy boolean.
+bool is_bool_like(py::handle obj);
+// A list, a tuple, or an instance of collections.abc.Sequence; raises what isinstance raises.
+bool is_registered_sequence(py::handle obj);
+
 // Python to core; TypeError "unsupported PDF object type" for what cannot be converted.
 PDFObject py_to_pdf_object(py::handle obj);
 
