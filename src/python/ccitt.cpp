@@ -95,7 +95,9 @@ CCITTLine line_from_py(py::handle value) {
 
 // Pixel values for output_line: the bytes of a byte buffer, or the ints of a sequence; any
 // non-zero value is a 1.
-[[noreturn]] void refuse() { throw py::type_error("bits must be bytes-like or a sequence of ints"); }
+[[noreturn]] void refuse() {
+  throw py::type_error("bits must be bytes-like or a sequence of ints");
+}
 
 CCITTLine bits_from_py(py::handle obj) {
   CCITTLine bits;
@@ -161,8 +163,8 @@ void def_attribute(Class& cls, const char* name, Get get, Set set) {
   py::cpp_function fget(std::move(get));
   py::cpp_function fset(std::move(set));
   py::cpp_function fdel([](py::handle) { throw py::attribute_error("can't delete attribute"); });
-  py::object property = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyProperty_Type));
-  cls.attr(name) = property(fget, fset, fdel);
+  auto* property_type = reinterpret_cast<PyObject*>(&PyProperty_Type);
+  cls.attr(name) = py::reinterpret_borrow<py::object>(property_type)(fget, fset, fdel);
 }
 
 void register_parser_class(py::module_& m) {

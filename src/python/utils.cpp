@@ -77,12 +77,16 @@ void register_utils_group(py::module_& m) {
       py::arg("rect"));
   m.def(
       "format_int_alpha",
-      [](py::handle value) { return formatted_or_raise(format_int_alpha(arg_u32(value, "value"))); },
+      [](py::handle value) {
+        return formatted_or_raise(format_int_alpha(arg_u32(value, "value")));
+      },
       "format_int_alpha(value)\n--\n\nThe number in lower-case letters: 1 a, 26 z, 27 aa.",
       py::arg("value"));
   m.def(
       "format_int_roman",
-      [](py::handle value) { return formatted_or_raise(format_int_roman(arg_u32(value, "value"))); },
+      [](py::handle value) {
+        return formatted_or_raise(format_int_roman(arg_u32(value, "value")));
+      },
       "format_int_roman(value)\n--\n\nThe number from 1 to 3999 as a lower-case roman numeral.",
       py::arg("value"));
   m.def(

@@ -164,10 +164,20 @@ def test_arcfour_argument_errors():
 
 def test_arcfour_in_use_by_another_thread_is_refused():
     # process works without the interpreter lock: while one thread enciphers a large buffer, this
-    # thread runs and finds the cipher in use.
+    # thread runs and finds the cipher in use. Either side may be refused while the other is
+    # inside a call; a refused call changes nothing, so the worker simply tries again.
     cipher = Arcfour(b"key")
+    big = bytes(64 << 20)
     outcome = []
-    worker = threading.Thread(target=lambda: outcome.append(cipher.process(bytes(64 << 20))))
+
+    def work():
+        while not outcome:
+            try:
+                outcome.append(cipher.process(big))
+            except RuntimeError:
+                pass
+
+    worker = threading.Thread(target=work)
     errors = set()
     worker.start()
     while worker.is_alive():
@@ -177,7 +187,7 @@ def test_arcfour_in_use_by_another_thread_is_refused():
             errors.add(str(e))
     worker.join()
     assert errors == {"Already borrowed"}
-    assert outcome[0] == Arcfour(b"key").process(bytes(64 << 20))
+    assert outcome[0] == Arcfour(b"key").process(big)
 
 
 def test_decoders_on_many_threads_agree():
