@@ -31,6 +31,11 @@ inline std::int64_t arg_i64(py::handle value, const char* param) {
   return arg_int_in(value, param, std::numeric_limits<std::int64_t>::min(),
                     std::numeric_limits<std::int64_t>::max(), "a signed 64-bit integer");
 }
+inline std::int32_t arg_i32(py::handle value, const char* param) {
+  using Limits = std::numeric_limits<std::int32_t>;
+  return static_cast<std::int32_t>(
+      arg_int_in(value, param, Limits::min(), Limits::max(), "a signed 32-bit integer"));
+}
 inline std::uint32_t arg_u32(py::handle value, const char* param) {
   return static_cast<std::uint32_t>(
       arg_int_in(value, param, 0, 4294967295LL, "between 0 and 4294967295"));

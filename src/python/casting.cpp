@@ -5,7 +5,9 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
+#include <tuple>
 
 #include "core/limits.hpp"
 #include "core/utils/casting.hpp"
@@ -45,16 +47,11 @@ MaybeObject dict_to_pdf(py::handle obj, std::size_t depth) {
     PyObject* pair = PyList_GET_ITEM(items.ptr(), i);
     PyObject* key = PyTuple_GET_ITEM(pair, 0);
     if (!PyUnicode_Check(key)) return std::nullopt;
-    Py_ssize_t len = 0;
-    const char* text = PyUnicode_AsUTF8AndSize(key, &len);
-    if (text == nullptr) {
-      PyErr_Clear();
-      return std::nullopt;
-    }
-    std::string name(text, static_cast<std::size_t>(len));
+    const auto name = str_utf8(key);
+    if (!name) return std::nullopt;
     MaybeObject value = obj_to_pdf_at(PyTuple_GET_ITEM(pair, 1), depth + 1);
     if (!value) return std::nullopt;
-    dict.insert_or_assign(std::move(name), std::move(*value));
+    dict.insert_or_assign(std::string(*name), std::move(*value));
   }
   return PDFObject::dict(std::move(dict));
 }
@@ -103,15 +100,11 @@ MaybeObject obj_to_pdf_at(py::handle obj, std::size_t depth) {
     return PDFObject::string(Bytes(b.begin(), b.end()));
   }
   if (PyUnicode_Check(p)) {
-    Py_ssize_t len = 0;
-    const char* text = PyUnicode_AsUTF8AndSize(p, &len);
-    if (text == nullptr) {
-      // Lone surrogates have no UTF-8 form. Such a str is never taken apart as a sequence of
-      // one-character strings, each of which would be a sequence again.
-      PyErr_Clear();
-      return std::nullopt;
-    }
-    return PDFObject::string(std::string_view(text, static_cast<std::size_t>(len)));
+    // Lone surrogates have no UTF-8 form. Such a str is never taken apart as a sequence of
+    // one-character strings, each of which would be a sequence again.
+    const auto text = str_utf8(obj);
+    if (!text) return std::nullopt;
+    return PDFObject::string(*text);
   }
   if (PyDict_Check(p)) return dict_to_pdf(obj, depth);
   if (PyList_Check(p) || PyTuple_Check(p) || is_sequence(obj)) return sequence_to_pdf(obj, depth);
@@ -130,24 +123,35 @@ std::optional<std::array<PDFObject, N>> convert_all(const std::array<py::handle,
   return out;
 }
 
-template <std::size_t N>
-py::object floats_or_none(const std::optional<std::array<double, N>>& values) {
-  if (!values) return py::none();
-  py::tuple out(N);
-  for (std::size_t i = 0; i < N; ++i) out[i] = py::float_((*values)[i]);
+py::tuple floats(std::span<const double> values) {
+  py::tuple out(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) out[i] = py::float_(values[i]);
   return out;
 }
+py::object to_py(std::int64_t v) { return py::int_(v); }
+py::object to_py(double v) { return py::float_(v); }
+template <std::size_t N>
+py::object to_py(const std::array<double, N>& v) {
+  return floats(v);
+}
+py::object to_py(const Rect& r) { return floats(std::array<double, 4>{r.x0, r.y0, r.x1, r.y1}); }
+py::object to_py(const Matrix& m) {
+  return floats(std::array<double, 6>{m.a, m.b, m.c, m.d, m.e, m.f});
+}
 
-py::object rect_or_none(const std::optional<Rect>& r) {
-  if (!r) return py::none();
-  return floats_or_none<4>(std::array<double, 4>{r->x0, r->y0, r->x1, r->y1});
+// The arguments converted, then the cast applied to them; None when either gives nothing.
+template <std::size_t N, typename Cast>
+py::object cast_args(const std::array<py::handle, N>& args, Cast cast) {
+  const auto converted = convert_all<N>(args);
+  if (!converted) return py::none();
+  const auto result = std::apply(cast, *converted);
+  if (!result) return py::none();
+  return to_py(*result);
 }
 
 // Four lenient floats, under the names safe_cmyk and safe_rect.
 py::object quadruple(py::handle a, py::handle b, py::handle c, py::handle d) {
-  const auto v = convert_all<4>({a, b, c, d});
-  if (!v) return py::none();
-  return floats_or_none<4>(safe_float_quadruple((*v)[0], (*v)[1], (*v)[2], (*v)[3]));
+  return cast_args<4>({a, b, c, d}, [](const auto&... v) { return safe_float_quadruple(v...); });
 }
 
 }  // namespace
@@ -156,43 +160,22 @@ std::optional<PDFObject> obj_to_pdf(py::handle obj) { return obj_to_pdf_at(obj, 
 
 void register_casting_group(py::module_& m) {
   m.def(
-      "safe_int",
-      [](py::handle obj) -> py::object {
-        const auto v = convert_all<1>({obj});
-        if (!v) return py::none();
-        const auto i = safe_int((*v)[0]);
-        if (!i) return py::none();
-        return py::int_(*i);
-      },
+      "safe_int", [](py::handle obj) { return cast_args<1>({obj}, safe_int); },
       "safe_int(obj)\n--\n\n", py::arg("obj"));
   m.def(
-      "safe_float",
-      [](py::handle obj) -> py::object {
-        const auto v = convert_all<1>({obj});
-        if (!v) return py::none();
-        const auto d = safe_float((*v)[0]);
-        if (!d) return py::none();
-        return py::float_(*d);
-      },
+      "safe_float", [](py::handle obj) { return cast_args<1>({obj}, safe_float); },
       "safe_float(obj)\n--\n\n", py::arg("obj"));
   m.def(
       "safe_matrix",
-      [](py::handle a, py::handle b, py::handle c, py::handle d, py::handle e,
-         py::handle f) -> py::object {
-        const auto v = convert_all<6>({a, b, c, d, e, f});
-        if (!v) return py::none();
-        const auto mx = safe_matrix((*v)[0], (*v)[1], (*v)[2], (*v)[3], (*v)[4], (*v)[5]);
-        if (!mx) return py::none();
-        return floats_or_none<6>(std::array<double, 6>{mx->a, mx->b, mx->c, mx->d, mx->e, mx->f});
+      [](py::handle a, py::handle b, py::handle c, py::handle d, py::handle e, py::handle f) {
+        return cast_args<6>({a, b, c, d, e, f}, [](const auto&... v) { return safe_matrix(v...); });
       },
       "safe_matrix(a, b, c, d, e, f)\n--\n\n", py::arg("a"), py::arg("b"), py::arg("c"),
       py::arg("d"), py::arg("e"), py::arg("f"));
   m.def(
       "safe_rgb",
-      [](py::handle r, py::handle g, py::handle b) -> py::object {
-        const auto v = convert_all<3>({r, g, b});
-        if (!v) return py::none();
-        return floats_or_none<3>(safe_rgb((*v)[0], (*v)[1], (*v)[2]));
+      [](py::handle r, py::handle g, py::handle b) {
+        return cast_args<3>({r, g, b}, [](const auto&... v) { return safe_rgb(v...); });
       },
       "safe_rgb(r, g, b)\n--\n\n", py::arg("r"), py::arg("g"), py::arg("b"));
   m.def("safe_cmyk", &quadruple, "safe_cmyk(c, m, y, k)\n--\n\n", py::arg("c"), py::arg("m"),
@@ -200,12 +183,7 @@ void register_casting_group(py::module_& m) {
   m.def("safe_rect", &quadruple, "safe_rect(a, b, c, d)\n--\n\n", py::arg("a"), py::arg("b"),
         py::arg("c"), py::arg("d"));
   m.def(
-      "safe_rect_list",
-      [](py::handle obj) -> py::object {
-        const auto v = convert_all<1>({obj});
-        if (!v) return py::none();
-        return rect_or_none(safe_rect_list((*v)[0]));
-      },
+      "safe_rect_list", [](py::handle obj) { return cast_args<1>({obj}, safe_rect_list); },
       "safe_rect_list(obj)\n--\n\n", py::arg("obj"));
 }
 

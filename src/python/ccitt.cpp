@@ -5,7 +5,6 @@
 // by the decoded-size ceiling, counted as packed rows. The coded bytes are fed one at a time so
 // that the lines a byte completes are counted before the next byte is decoded.
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -195,9 +194,7 @@ void register_parser_class(py::module_& m) {
       .def(
           "_do_vertical",
           [](PyCCITTG4Parser& self, py::handle dx) {
-            const auto d = static_cast<std::int32_t>(
-                arg_int_in(dx, "dx", std::numeric_limits<std::int32_t>::min(),
-                           std::numeric_limits<std::int32_t>::max(), "a signed 32-bit integer"));
+            const auto d = arg_i32(dx, "dx");
             BorrowState::Exclusive guard(self.borrow);
             self.inner.do_vertical(d);
           },

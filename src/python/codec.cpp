@@ -3,7 +3,6 @@
 #include "python/codec.hpp"
 
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include "core/codec/arcfour.hpp"
@@ -102,9 +101,7 @@ void register_codec_group(py::module_& m) {
       "lzwdecode_with_earlychange",
       [](py::handle data, py::handle early_change) {
         // The flag is looked at first: a bad flag is reported even when the data is bad too.
-        const auto early = static_cast<std::int32_t>(
-            arg_int_in(early_change, "early_change", std::numeric_limits<std::int32_t>::min(),
-                       std::numeric_limits<std::int32_t>::max(), "a signed 32-bit integer"));
+        const auto early = arg_i32(early_change, "early_change");
         return run_decoder(codec_bytes_arg(data, "lzwdecode_with_earlychange"), "lzwdecode",
                            [early](ByteView bytes, OutputLimit limit) {
                              return lzwdecode_with_earlychange(bytes, early, limit);

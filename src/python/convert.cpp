@@ -25,6 +25,16 @@ ByteView bytes_view(py::handle bytes_obj) {
   return ByteView(reinterpret_cast<const std::uint8_t*>(buf), static_cast<std::size_t>(len));
 }
 
+std::optional<std::string_view> str_utf8(py::handle str) {
+  Py_ssize_t len = 0;
+  const char* text = PyUnicode_AsUTF8AndSize(str.ptr(), &len);
+  if (text == nullptr) {
+    PyErr_Clear();
+    return std::nullopt;
+  }
+  return std::string_view(text, static_cast<std::size_t>(len));
+}
+
 std::optional<std::int64_t> index_as_i64(py::handle obj) {
   if (!PyIndex_Check(obj.ptr()) || PyFloat_Check(obj.ptr())) return std::nullopt;
   py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(obj.ptr()));
@@ -104,14 +114,10 @@ PDFObject py_to_pdf_object_at(py::handle obj, std::size_t depth) {
   }
   if (auto name = psliteral_name(obj)) return PDFObject::name(std::move(*name));
   if (PyUnicode_Check(p)) {
-    Py_ssize_t len = 0;
-    const char* text = PyUnicode_AsUTF8AndSize(p, &len);
-    if (text == nullptr) {
-      // Lone surrogates have no UTF-8 form; never take such a str apart as a sequence.
-      PyErr_Clear();
-      unsupported();
-    }
-    return PDFObject::name(std::string(text, static_cast<std::size_t>(len)));
+    // Lone surrogates have no UTF-8 form; never take such a str apart as a sequence.
+    const auto text = str_utf8(obj);
+    if (!text) unsupported();
+    return PDFObject::name(std::string(*text));
   }
   if (PyDict_Check(p)) {
     PDFDict dict;
@@ -188,13 +194,7 @@ std::optional<std::string> psliteral_name(py::handle obj) {
   py::object name = py::reinterpret_steal<py::object>(attr);
   if (PyBytes_Check(attr)) return lenient_utf8(bytes_view(name)).cast<std::string>();
   if (PyUnicode_Check(attr)) {
-    Py_ssize_t len = 0;
-    const char* text = PyUnicode_AsUTF8AndSize(attr, &len);
-    if (text == nullptr) {
-      PyErr_Clear();
-      return std::nullopt;
-    }
-    return std::string(text, static_cast<std::size_t>(len));
+    if (auto text = str_utf8(name)) return std::string(*text);
   }
   return std::nullopt;
 }

@@ -1,6 +1,5 @@
 // Plane: arbitrary Python objects indexed by their boxes in a core Plane.
 #include <cstdint>
-#include <limits>
 #include <utility>
 #include <vector>
 
@@ -114,9 +113,7 @@ void register_plane_class(py::module_& m) {
                       "A spatial index of objects by their bounding boxes (x0, y0, x1, y1).")
       .def(py::init([](py::handle bbox, py::handle gridsize) {
              const Rect box = arg_box(bbox, "bbox");
-             const auto grid = static_cast<std::int32_t>(arg_int_in(
-                 gridsize, "gridsize", std::numeric_limits<std::int32_t>::min(),
-                 std::numeric_limits<std::int32_t>::max(), "a signed 32-bit integer"));
+             const auto grid = arg_i32(gridsize, "gridsize");
              return PyPlane{Plane<PyPlaneItem>(box, grid), box, {}, {}};
            }),
            "__init__(self, bbox, gridsize=50)\n--\n\n", py::arg("bbox"), py::arg("gridsize") = 50)
