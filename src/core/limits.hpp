@@ -22,6 +22,12 @@ inline constexpr std::size_t kMaxGraphicsStateDepth = 4096;
 // Decoded size of one stream; the image export uses the same ceiling.
 inline constexpr std::size_t kMaxDecodedStreamSize = 268'435'456;
 
+// Pixels in one line of a Group 4 fax image decoded for a caller. The decoder keeps lines at a
+// byte per pixel and a single coded bit can complete a whole line, so the width multiplies the
+// work and memory every coded bit may cause. Fax and scan widths stay far below it. What the
+// fax decoders produce for a caller is bounded by kMaxDecodedStreamSize, counted as packed rows.
+inline constexpr std::size_t kMaxFaxLineWidth = std::size_t{1} << 20;
+
 // Entries one expanded range may produce (cidrange, bfrange).
 inline constexpr std::size_t kMaxRangeEntries = 1 << 20;
 

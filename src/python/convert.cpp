@@ -25,6 +25,16 @@ ByteView bytes_view(py::handle bytes_obj) {
   return ByteView(reinterpret_cast<const std::uint8_t*>(buf), static_cast<std::size_t>(len));
 }
 
+std::optional<std::string_view> str_utf8(py::handle str) {
+  Py_ssize_t len = 0;
+  const char* text = PyUnicode_AsUTF8AndSize(str.ptr(), &len);
+  if (text == nullptr) {
+    PyErr_Clear();
+    return std::nullopt;
+  }
+  return std::string_view(text, static_cast<std::size_t>(len));
+}
+
 std::optional<std::int64_t> index_as_i64(py::handle obj) {
   if (!PyIndex_Check(obj.ptr()) || PyFloat_Check(obj.ptr())) return std::nullopt;
   py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(obj.ptr()));
@@ -83,22 +93,6 @@ std::unordered_map<std::string, PyObject*>& literal_table() {
 
 [[noreturn]] void unsupported() { throw py::type_error("unsupported PDF object type"); }
 
-bool is_bool_like(py::handle obj) {
-  if (PyBool_Check(obj.ptr())) return true;
-  const std::string_view type_name = Py_TYPE(obj.ptr())->tp_name;
-  return type_name == "numpy.bool_" || type_name == "numpy.bool";
-}
-
-bool is_registered_sequence(py::handle obj) {
-  static PyObject* sequence_abc = [] {
-    py::object abc = py::module_::import("collections.abc").attr("Sequence");
-    return abc.release().ptr();
-  }();
-  const int r = PyObject_IsInstance(obj.ptr(), sequence_abc);
-  if (r < 0) throw py::error_already_set();
-  return r == 1;
-}
-
 PDFObject py_to_pdf_object_at(py::handle obj, std::size_t depth) {
   if (depth > limits::kMaxNestingDepth) {
     throw py::value_error("PDF object nesting too deep (a container that contains itself?)");
@@ -120,14 +114,10 @@ PDFObject py_to_pdf_object_at(py::handle obj, std::size_t depth) {
   }
   if (auto name = psliteral_name(obj)) return PDFObject::name(std::move(*name));
   if (PyUnicode_Check(p)) {
-    Py_ssize_t len = 0;
-    const char* text = PyUnicode_AsUTF8AndSize(p, &len);
-    if (text == nullptr) {
-      // Lone surrogates have no UTF-8 form; never take such a str apart as a sequence.
-      PyErr_Clear();
-      unsupported();
-    }
-    return PDFObject::name(std::string(text, static_cast<std::size_t>(len)));
+    // Lone surrogates have no UTF-8 form; never take such a str apart as a sequence.
+    const auto text = str_utf8(obj);
+    if (!text) unsupported();
+    return PDFObject::name(std::string(*text));
   }
   if (PyDict_Check(p)) {
     PDFDict dict;
@@ -154,6 +144,22 @@ PDFObject py_to_pdf_object_at(py::handle obj, std::size_t depth) {
 }
 
 }  // namespace
+
+bool is_bool_like(py::handle obj) {
+  if (PyBool_Check(obj.ptr())) return true;
+  const std::string_view type_name = Py_TYPE(obj.ptr())->tp_name;
+  return type_name == "numpy.bool_" || type_name == "numpy.bool";
+}
+
+bool is_registered_sequence(py::handle obj) {
+  static PyObject* sequence_abc = [] {
+    py::object abc = py::module_::import("collections.abc").attr("Sequence");
+    return abc.release().ptr();
+  }();
+  const int r = PyObject_IsInstance(obj.ptr(), sequence_abc);
+  if (r < 0) throw py::error_already_set();
+  return r == 1;
+}
 
 py::object intern_pskeyword(ByteView name) { return intern<PyPSKeyword>(keyword_table(), name); }
 py::object intern_psliteral(ByteView name) { return intern<PyPSLiteral>(literal_table(), name); }
@@ -188,13 +194,7 @@ std::optional<std::string> psliteral_name(py::handle obj) {
   py::object name = py::reinterpret_steal<py::object>(attr);
   if (PyBytes_Check(attr)) return lenient_utf8(bytes_view(name)).cast<std::string>();
   if (PyUnicode_Check(attr)) {
-    Py_ssize_t len = 0;
-    const char* text = PyUnicode_AsUTF8AndSize(attr, &len);
-    if (text == nullptr) {
-      PyErr_Clear();
-      return std::nullopt;
-    }
-    return std::string(text, static_cast<std::size_t>(len));
+    if (auto text = str_utf8(name)) return std::string(*text);
   }
   return std::nullopt;
 }
