@@ -121,10 +121,16 @@ PDFObject py_to_pdf_object_at(py::handle obj, std::size_t depth) {
   }
   if (PyDict_Check(p)) {
     PDFDict dict;
-    for (auto item : py::reinterpret_borrow<py::dict>(obj)) {
-      if (!PyUnicode_Check(item.first.ptr())) throw py::type_error("dict keys must be str");
-      auto key = item.first.cast<std::string>();
-      dict.insert_or_assign(std::move(key), py_to_pdf_object_at(item.second, depth + 1));
+    // A snapshot of the items: converting a value may run Python code that changes the dict,
+    // and iterating a changed dict would read entries that are gone.
+    py::list items = py::reinterpret_steal<py::list>(PyDict_Items(p));
+    if (!items) throw py::error_already_set();
+    for (py::handle item : items) {
+      py::handle key_obj = PyTuple_GET_ITEM(item.ptr(), 0);
+      py::handle value = PyTuple_GET_ITEM(item.ptr(), 1);
+      if (!PyUnicode_Check(key_obj.ptr())) throw py::type_error("dict keys must be str");
+      auto key = key_obj.cast<std::string>();
+      dict.insert_or_assign(std::move(key), py_to_pdf_object_at(value, depth + 1));
     }
     return PDFObject::dict(std::move(dict));
   }
