@@ -3,6 +3,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -10,6 +11,10 @@
 #include "core/layout/table/records.hpp"
 
 namespace veltrin::table::testing {
+
+// Hebrew alef and bet (U+05D0, U+05D1): right-to-left letters.
+inline const std::string kAlef = "\xD7\x90";
+inline const std::string kBet = "\xD7\x91";
 
 class CharMaker {
  public:

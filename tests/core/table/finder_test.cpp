@@ -144,12 +144,17 @@ std::vector<CharObj> word_grid(CharMaker& ch) {
   return chars;
 }
 
-TEST(FinderTest, TextStrategy) {
-  CharMaker ch;
-  const std::vector<CharObj> chars = word_grid(ch);
+TableSettings text_strategy() {
   TableSettings s;
   s.vertical_strategy = "text";
   s.horizontal_strategy = "text";
+  return s;
+}
+
+TEST(FinderTest, TextStrategy) {
+  CharMaker ch;
+  const std::vector<CharObj> chars = word_grid(ch);
+  TableSettings s = text_strategy();
   // Columns give edges at 0, 50, 100 and 120; every word row gives its top and bottom, so the
   // rows between the words are empty.
   const TableText expected = {{"r0c0", "r0c1", "r0c2"},
@@ -206,9 +211,7 @@ TEST(FinderTest, NothingToFind) {
 TEST(FinderTest, BothArenaKindsAgree) {
   CharMaker ch;
   const std::vector<CharObj> chars = word_grid(ch);
-  TableSettings s;
-  s.vertical_strategy = "text";
-  s.horizontal_strategy = "text";
+  const TableSettings s = text_strategy();
   const std::vector<TableText> from_arena =
       extract_tables_from_objects(chars, {}, kPage, s, ch.arena());
   const ArenaContext ctx = ch.arena().context();

@@ -20,8 +20,8 @@ using testing::concat;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-const std::string kAlef = "\xD7\x90";
-const std::string kBet = "\xD7\x91";
+using testing::kAlef;
+using testing::kBet;
 
 std::vector<CharId> all_ids(const std::vector<CharObj>& chars) {
   std::vector<CharId> ids;

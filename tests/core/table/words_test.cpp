@@ -20,8 +20,8 @@ using testing::CharMaker;
 using testing::concat;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-const std::string kAlef = "\xD7\x90";
-const std::string kBet = "\xD7\x91";
+using testing::kAlef;
+using testing::kBet;
 
 std::vector<std::string> texts(const std::vector<WordObj>& words) {
   std::vector<std::string> out;
