@@ -72,4 +72,11 @@ inline constexpr std::size_t kMaxHashedUserValue = 1024;
 // become boxes of their own, unless an earlier line already took them in.
 inline constexpr std::size_t kMaxLineNeighbourPairs = std::size_t{1} << 24;
 
+// Rows and columns of a table cell's text laid out as a character grid: the grid's width and
+// height, the line feeds that the position of a line asks for and the spaces that the position of
+// a word asks for. The grid follows the cell's box and the words' positions, so one huge cell
+// holding a character would otherwise ask for petabytes of spaces. Past the bound, a line or a
+// word keeps only the one line feed or space that separates it from the one before.
+inline constexpr std::int64_t kMaxLayoutTextGrid = 10'000;
+
 }  // namespace veltrin::limits
