@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "bench_timer.hpp"
+#include "bench_timing.hpp"
 #include "core/layout/arena.hpp"
 #include "core/layout/table/cell_text.hpp"
 #include "core/layout/table/finder.hpp"
