@@ -2,6 +2,7 @@
 #include <pybind11/pybind11.h>
 
 #include "python/document.hpp"
+#include "python/font.hpp"
 #include "python/input.hpp"
 
 namespace py = pybind11;
@@ -18,6 +19,7 @@ PyInterpreterState* g_interpreter = nullptr;  // the interpreter that first impo
 void populate(py::module_& m) {
   m.attr("__version__") = VELTRIN_VERSION;
   register_document_group(m);
+  register_font_group(m);
   install_finalization_hook(m);
 }
 
