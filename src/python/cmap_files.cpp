@@ -21,6 +21,7 @@
 
 #include "core/font/cmap_db.hpp"
 #include "core/font/font_text.hpp"
+#include "core/limits.hpp"
 #include "core/utils/text.hpp"
 #include "python/convert.hpp"
 
@@ -96,7 +97,8 @@ std::optional<fs::path> find_cmap_json_path(const fs::path& dir, const std::stri
 }
 
 // The decompressed bytes of the first gzip member of a file, read in pieces. A read or gzip
-// error ends the data early and is kept for the caller.
+// error ends the data early and is kept for the caller, and so does data beyond the ceiling of
+// one decoded stream: a small file must not inflate into a parse that exhausts memory.
 class GzipStreamBuf : public std::streambuf {
  public:
   explicit GzipStreamBuf(int fd) : fd_(fd) {
@@ -124,6 +126,12 @@ class GzipStreamBuf : public std::streambuf {
       z_.avail_out = static_cast<uInt>(out_.size());
       const int rc = inflate(&z_, Z_NO_FLUSH);
       const std::size_t produced = out_.size() - z_.avail_out;
+      total_ += produced;
+      if (total_ > limits::kMaxDecodedStreamSize) {
+        error_ = "decompressed data exceeds " + std::to_string(limits::kMaxDecodedStreamSize) +
+                 " bytes";
+        break;
+      }
       if (rc == Z_STREAM_END) {
         done_ = true;  // what follows the first member is not read
       } else if (rc == Z_BUF_ERROR && z_.avail_in == 0 && input_end_) {
@@ -159,6 +167,7 @@ class GzipStreamBuf : public std::streambuf {
   bool started_ = false;
   bool input_end_ = false;
   bool done_ = false;
+  std::size_t total_ = 0;
   std::optional<std::string> error_;
   std::array<char, kReadBufferSize> in_{};
   std::array<char, kReadBufferSize> out_{};

@@ -8,6 +8,7 @@ import os
 import re
 import sys
 import types
+import zlib
 
 import pytest
 
@@ -304,6 +305,19 @@ def test_unreadable_files(cmap_dir, data):
     with pytest.raises(ValueError) as info:
         CMapDB.get_cmap("T")
     assert str(info.value).startswith("failed to parse %s: " % os.path.realpath(path))
+
+
+def test_decompression_stops_at_the_ceiling(cmap_dir):
+    # 257 MiB of white space after the document shrink to a few hundred KiB.
+    packer = zlib.compressobj(9, zlib.DEFLATED, 31)
+    parts = [packer.compress(b'{"CODE2CID": {"1": 2}}')]
+    chunk = b" " * (1 << 20)
+    parts += [packer.compress(chunk) for _ in range(257)]
+    path = write_raw(cmap_dir, "Bomb", b"".join(parts) + packer.flush())
+    with pytest.raises(ValueError) as info:
+        CMapDB.get_cmap("Bomb")
+    assert str(info.value) == "failed to parse %s: decompressed data exceeds 268435456 bytes" % (
+        os.path.realpath(path))
 
 
 def test_a_directory_in_place_of_the_file(cmap_dir):
