@@ -33,19 +33,20 @@ py::object cached(py::object& slot, Build&& build) {
   return slot;
 }
 
-template <typename Attrs>
-py::dict attrs_to_py(const Attrs& attrs) {
+// CMaps and Unicode maps keep their attributes alike.
+using MapAttrs = decltype(CMap::attrs);
+static_assert(std::is_same_v<MapAttrs, decltype(UnicodeMap::attrs)>);
+
+py::dict attrs_to_py(const MapAttrs& attrs) {
   py::dict out;
   for (const auto& [key, value] : attrs) out[lenient_utf8(key)] = lenient_utf8(value);
   return out;
 }
 
-template <typename Attrs>
-std::string repr_of(const char* class_name, const Attrs& attrs) {
+py::str repr_of(const char* class_name, const MapAttrs& attrs) {
   const auto it = attrs.find("CMapName");
-  const std::string name = it == attrs.end() ? std::string("?")
-                                              : lenient_utf8(it->second).template cast<std::string>();
-  return std::string("<") + class_name + ": " + name + ">";
+  const py::str name = it == attrs.end() ? py::str("?") : lenient_utf8(it->second);
+  return py::str("<{}: {}>").format(class_name, name);
 }
 
 // Walks the code's bytes down from `top`, making the dicts that are missing; the last byte's

@@ -150,68 +150,61 @@ void register_encoding_db_class(py::module_& m) {
       py::arg("cls"), py::arg("name"), py::arg("diff") = py::none());
 }
 
+// The per-glyph methods both font classes share.
+template <typename T>
+void def_glyph_methods(py::class_<T>& cls, const char* to_unichr_doc) {
+  cls.def(
+      "char_width",
+      [](const T& self, py::handle cid) { return self.inner->char_width(arg_u32(cid, "cid")); },
+      "char_width(self, cid)\n--\n\nThe CID's width per unit of font size.", py::arg("cid"));
+  cls.def(
+      "to_unichr",
+      [](const T& self, py::handle cid) {
+        return optional_text(self.inner->to_unichr(arg_u32(cid, "cid")));
+      },
+      to_unichr_doc, py::arg("cid"));
+}
+
 void register_pdf_font_class(py::module_& m) {
-  py::class_<PyPDFFont>(m, "PDFFont",
-                        "PDFFont(descriptor, widths, default_width=0.0)\n--\n\n"
-                        "A minimal font made from a table of widths.")
-      .def(py::init([](py::handle, py::handle widths, py::handle default_width) {
-             const double fallback = arg_double(default_width, "default_width");
-             FontWidths table = widths_from_py(widths);
-             return PyPDFFont{
-                 std::make_shared<const MockPdfFont>(PDFDict{}, std::move(table), fallback)};
-           }),
-           "__init__(self, descriptor, widths, default_width=0.0)\n--\n\n",
-           py::arg("descriptor"), py::arg("widths"), py::arg("default_width") = 0.0)
-      .def(
-          "char_width",
-          [](const PyPDFFont& self, py::handle cid) {
-            return self.inner->char_width(arg_u32(cid, "cid"));
-          },
-          "char_width(self, cid)\n--\n\nThe CID's width per unit of font size.", py::arg("cid"))
-      .def(
-          "to_unichr",
-          [](const PyPDFFont& self, py::handle cid) {
-            return optional_text(self.inner->to_unichr(arg_u32(cid, "cid")));
-          },
-          "to_unichr(self, cid)\n--\n\nThe CID's decimal digits.", py::arg("cid"));
+  py::class_<PyPDFFont> cls(m, "PDFFont",
+                            "PDFFont(descriptor, widths, default_width=0.0)\n--\n\n"
+                            "A minimal font made from a table of widths.");
+  cls.def(py::init([](py::handle, py::handle widths, py::handle default_width) {
+            const double fallback = arg_double(default_width, "default_width");
+            FontWidths table = widths_from_py(widths);
+            return PyPDFFont{
+                std::make_shared<const MockPdfFont>(PDFDict{}, std::move(table), fallback)};
+          }),
+          "__init__(self, descriptor, widths, default_width=0.0)\n--\n\n",
+          py::arg("descriptor"), py::arg("widths"), py::arg("default_width") = 0.0);
+  def_glyph_methods(cls, "to_unichr(self, cid)\n--\n\nThe CID's decimal digits.");
 }
 
 void register_cid_font_class(py::module_& m) {
-  py::class_<PyPDFCIDFont>(m, "PDFCIDFont",
-                           "PDFCIDFont(rsrcmgr, spec, strict=False)\n--\n\n"
-                           "A font built from its font dictionary.")
-      .def(py::init([](py::handle, py::handle spec, py::handle strict) {
-             arg_bool(strict, "strict");
-             // No resolver: references inside the dictionary stay as they are.
-             const PDFDict dict = spec_to_dict(spec);
-             return PyPDFCIDFont{std::make_shared<const PDFCIDFont>(PDFCIDFont::create(dict))};
-           }),
-           "__init__(self, rsrcmgr, spec, strict=False)\n--\n\n", py::arg("rsrcmgr"),
-           py::arg("spec"), py::arg("strict") = false)
-      .def_property_readonly(
-          "cmap", [](const PyPDFCIDFont& self) { return dyn_cmap_to_py(self.inner->cmap()); },
-          "The font's code map, as a new object on every read.")
-      .def(
-          "get_cmap_from_spec",
-          [](const PyPDFCIDFont& self, py::handle, py::handle strict) {
+  py::class_<PyPDFCIDFont> cls(m, "PDFCIDFont",
+                               "PDFCIDFont(rsrcmgr, spec, strict=False)\n--\n\n"
+                               "A font built from its font dictionary.");
+  cls.def(py::init([](py::handle, py::handle spec, py::handle strict) {
             arg_bool(strict, "strict");
-            return dyn_cmap_to_py(self.inner->cmap());
-          },
-          "get_cmap_from_spec(self, spec, strict=False)\n--\n\nThe font's code map (the same "
-          "as cmap).",
-          py::arg("spec"), py::arg("strict") = false)
-      .def(
-          "char_width",
-          [](const PyPDFCIDFont& self, py::handle cid) {
-            return self.inner->char_width(arg_u32(cid, "cid"));
-          },
-          "char_width(self, cid)\n--\n\nThe CID's width per unit of font size.", py::arg("cid"))
-      .def(
-          "to_unichr",
-          [](const PyPDFCIDFont& self, py::handle cid) {
-            return optional_text(self.inner->to_unichr(arg_u32(cid, "cid")));
-          },
-          "to_unichr(self, cid)\n--\n\nThe CID's text, or None.", py::arg("cid"));
+            // No resolver: the font is made from the dictionary alone.
+            const PDFDict dict = spec_to_dict(spec);
+            return PyPDFCIDFont{std::make_shared<const PDFCIDFont>(PDFCIDFont::create(dict))};
+          }),
+          "__init__(self, rsrcmgr, spec, strict=False)\n--\n\n", py::arg("rsrcmgr"),
+          py::arg("spec"), py::arg("strict") = false);
+  cls.def_property_readonly(
+      "cmap", [](const PyPDFCIDFont& self) { return dyn_cmap_to_py(self.inner->cmap()); },
+      "The font's code map, as a new object on every read.");
+  cls.def(
+      "get_cmap_from_spec",
+      [](const PyPDFCIDFont& self, py::handle, py::handle strict) {
+        arg_bool(strict, "strict");
+        return dyn_cmap_to_py(self.inner->cmap());
+      },
+      "get_cmap_from_spec(self, spec, strict=False)\n--\n\nThe font's code map (the same as "
+      "cmap).",
+      py::arg("spec"), py::arg("strict") = false);
+  def_glyph_methods(cls, "to_unichr(self, cid)\n--\n\nThe CID's text, or None.");
 }
 
 py::str name2unicode_py(py::handle name_arg) {
