@@ -3,11 +3,12 @@ stand-in package's cmap folder, containment of names, the file format and its er
 
 import gc
 import gzip
-import json
+import inspect
 import os
 import re
 import sys
 import types
+import weakref
 import zlib
 
 import pytest
@@ -123,8 +124,6 @@ def test_caches_take_part_in_collection():
     cmap.attrs["self"] = cmap
     umap = UnicodeMap()
     umap.cid2unichr[0] = umap
-    import weakref
-
     refs = [weakref.ref(cmap), weakref.ref(umap)]
     del cmap, umap
     gc.collect()
@@ -483,8 +482,6 @@ def test_the_font_group_follows_the_document_group():
     positions = [names.index(n) for n in order]
     assert positions == sorted(positions)
     assert isinstance(vars(CMapDB)["get_cmap"], classmethod)
-    import inspect
-
     assert list(inspect.signature(CMapDB.get_unicode_map).parameters) == ["name", "vertical"]
     text_signature = CMapDB.get_unicode_map.__func__.__text_signature__
     assert text_signature == "(cls, name, vertical=False)"
