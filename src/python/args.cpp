@@ -32,7 +32,10 @@ std::string arg_str(py::handle value, const char* param) {
 }
 
 double arg_double(py::handle value, const char* param) {
-  if (!PyFloat_Check(value.ptr()) && !PyIndex_Check(value.ptr())) {
+  PyObject* p = value.ptr();
+  const bool has_float = Py_TYPE(p)->tp_as_number != nullptr &&
+                         Py_TYPE(p)->tp_as_number->nb_float != nullptr;
+  if (!PyFloat_Check(p) && !PyIndex_Check(p) && !has_float) {
     raise_type_error(param, "a number", value);
   }
   const double d = PyFloat_AsDouble(value.ptr());

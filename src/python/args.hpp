@@ -21,6 +21,7 @@ namespace py = pybind11;
 
 bool arg_bool(py::handle value, const char* param);
 std::string arg_str(py::handle value, const char* param);
+// A float, or anything Python converts to one (an integer, an object with __float__).
 double arg_double(py::handle value, const char* param);
 
 // An integer (anything with __index__, but never a float) within [lo, hi].

@@ -262,4 +262,28 @@ py::object pstoken_to_py(const PSToken& token) {
 
 PDFObject py_to_pdf_object(py::handle obj) { return py_to_pdf_object_at(obj, 0); }
 
+PDFObject py_to_pdf_object_resolving_refs(py::handle obj) {
+  if (has_attr(obj, "resolve")) {
+    py::object resolved;
+    try {
+      resolved = obj.attr("resolve")();
+    } catch (py::error_already_set&) {
+      // An unresolvable reference converts as the object itself.
+    }
+    if (resolved) return py_to_pdf_object(resolved);
+  }
+  return py_to_pdf_object(obj);
+}
+
+bool has_attr(py::handle obj, const char* name) {
+  PyObject* value = PyObject_GetAttrString(obj.ptr(), name);
+  if (value != nullptr) {
+    Py_DECREF(value);
+    return true;
+  }
+  if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw py::error_already_set();
+  PyErr_Clear();
+  return false;
+}
+
 }  // namespace veltrin::python

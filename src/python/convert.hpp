@@ -61,6 +61,12 @@ bool is_registered_sequence(py::handle obj);
 
 // Python to core; TypeError "unsupported PDF object type" for what cannot be converted.
 PDFObject py_to_pdf_object(py::handle obj);
+// The same after calling the object's resolve() when it has one (a reference handed in from
+// Python); a failing resolve() leaves the object as it is. Nested references stay as they are.
+PDFObject py_to_pdf_object_resolving_refs(py::handle obj);
+
+// Whether the object has the attribute; a lookup error other than AttributeError is raised.
+bool has_attr(py::handle obj, const char* name);
 
 // The name of a literal, keyword or any object whose `name` is bytes or str; never raises.
 std::optional<std::string> psliteral_name(py::handle obj);

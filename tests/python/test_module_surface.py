@@ -33,7 +33,8 @@ def public_callables():
         if isinstance(obj, type):
             yield name, obj
             for attr, member in vars(obj).items():
-                if not attr.startswith("_") and callable(member):
+                method = callable(member) or isinstance(member, classmethod)
+                if not attr.startswith("_") and method:
                     yield f"{name}.{attr}", getattr(obj, attr)
         elif callable(obj):
             yield name, obj
@@ -41,7 +42,7 @@ def public_callables():
 
 @pytest.mark.parametrize("name, obj", list(public_callables()), ids=lambda v: v if isinstance(v, str) else "")
 def test_every_callable_has_a_signature(name, obj):
-    if name == "PDFPage":  # made only by documents
+    if name in ("PDFPage", "CMapDB", "EncodingDB"):  # not made by calling the class
         return
     sig = inspect.signature(obj)
     assert all(p.name.isidentifier() for p in sig.parameters.values()), name
