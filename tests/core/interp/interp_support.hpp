@@ -1,0 +1,31 @@
+// An interpreter over the recording device, run on content given as text.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "core/interp/interpreter.hpp"
+#include "interp/recording_device.hpp"
+
+namespace veltrin::testing {
+
+struct InterpreterRun {
+  PDFResourceManager rsrcmgr = PDFResourceManager::with_caching(true);
+  RecordingDevice device;
+  PDFPageInterpreter<RecordingDevice> interp{rsrcmgr, device};
+
+  InterpreterRun() = default;
+  InterpreterRun(const InterpreterRun&) = delete;
+  InterpreterRun& operator=(const InterpreterRun&) = delete;
+
+  // Runs the content as one stream.
+  InterpreterRun& run(std::string_view content) {
+    std::vector<SharedBytes> streams;
+    streams.push_back(SharedBytes::copy_of(as_bytes(content)));
+    interp.execute(std::move(streams));
+    return *this;
+  }
+  const std::vector<std::string>& calls() const { return device.calls; }
+};
+
+}  // namespace veltrin::testing
