@@ -1,6 +1,5 @@
 #include "core/interp/interpreter_core.hpp"
 
-#include <algorithm>
 #include <utility>
 
 #include "core/utils/matrix.hpp"
@@ -10,9 +9,9 @@ namespace veltrin {
 bool FormId::operator==(const FormId& other) const {
   if (key.index() != other.key.index()) return false;
   if (const auto* ref = std::get_if<PDFObjRef>(&key)) return *ref == std::get<PDFObjRef>(other.key);
-  const ByteView a = std::get<SharedBytes>(key).view();
-  const ByteView b = std::get<SharedBytes>(other.key).view();
-  return std::ranges::equal(a, b);
+  const SharedBytes& a = std::get<SharedBytes>(key);
+  const SharedBytes& b = std::get<SharedBytes>(other.key);
+  return a.data() == b.data() && a.size() == b.size();
 }
 
 PageGeometry page_geometry(const PDFPage& page) {

@@ -45,8 +45,10 @@ struct InterpreterState {
   std::size_t gstack_overflow = 0;
 };
 
-// A form XObject's identity: its object and generation numbers, or, for a stream that has none,
-// its data.
+// A form XObject's identity: its object and generation numbers when the stream carries them,
+// else its raw data buffer (a stream read from the file is a slice of it that no other object
+// starts at; only deciphered streams get new buffers, and they carry their numbers). Content
+// alone would not do: distinct forms often hold the same few bytes ("/Fm0 Do").
 struct FormId {
   std::variant<PDFObjRef, SharedBytes> key;
   bool operator==(const FormId& other) const;

@@ -10,11 +10,13 @@
 namespace veltrin::testing {
 
 struct InterpreterRun {
-  PDFResourceManager rsrcmgr = PDFResourceManager::with_caching(true);
+  PDFResourceManager rsrcmgr;
   RecordingDevice device;
   PDFPageInterpreter<RecordingDevice> interp{rsrcmgr, device};
 
-  InterpreterRun() = default;
+  // A caching resource manager shares fonts through the document's font cache.
+  explicit InterpreterRun(bool caching = true)
+      : rsrcmgr(PDFResourceManager::with_caching(caching)) {}
   InterpreterRun(const InterpreterRun&) = delete;
   InterpreterRun& operator=(const InterpreterRun&) = delete;
 

@@ -17,13 +17,14 @@
 
 namespace veltrin::testing {
 
+// Zero is written 0.0 whatever its sign: the expected calls do not tell the two apart.
 inline std::string matrix_text(const Matrix& m) {
-  const double v[] = {m.a, m.b, m.c, m.d, m.e, m.f};
+  const double v[] = {m.a + 0.0, m.b + 0.0, m.c + 0.0, m.d + 0.0, m.e + 0.0, m.f + 0.0};
   return format_tuple_debug(v);
 }
 
 inline std::string rect_text(const Rect& r) {
-  const double v[] = {r.x0, r.y0, r.x1, r.y1};
+  const double v[] = {r.x0 + 0.0, r.y0 + 0.0, r.x1 + 0.0, r.y1 + 0.0};
   return format_tuple_debug(v);
 }
 
@@ -63,8 +64,15 @@ struct RecordedImage {
   PDFStream stream;
 };
 
+struct RecordedPage {
+  std::uint32_t pageid;
+  Rect mediabox;
+  Matrix ctm;
+};
+
 struct RecordingDevice : PDFDevice {
   std::vector<std::string> calls;
+  std::vector<RecordedPage> pages;
   std::vector<Matrix> ctms;
   std::vector<RecordedString> strings;
   std::vector<RecordedPath> paths;
@@ -79,6 +87,7 @@ struct RecordingDevice : PDFDevice {
     calls.push_back("set_ctm " + matrix_text(ctm));
   }
   void begin_page(std::uint32_t pageid, const Rect& mediabox, const Matrix& ctm) {
+    pages.push_back({pageid, mediabox, ctm});
     calls.push_back("begin_page " + std::to_string(pageid) + " " + rect_text(mediabox) + " " +
                     matrix_text(ctm));
   }
