@@ -40,6 +40,9 @@ PDFDocument::Ptr resources_document() {
            "<< /T0 10 0 R /T1 30 0 R /T2 << /Subtype /Type0 /BaseFont /Lonely /Encoding "
            "/Identity-H >> /T3 << /Subtype /Type0 /BaseFont /Empty /Encoding /Identity-H /DescendantFonts [] >> "
            "/S1 20 0 R /S2 21 0 R /N1 22 0 R /D1 << /Subtype /Type1 /ToUnicode 13 0 R >> "
+           "/T4 << /Subtype /Type0 /Encoding /Identity-H /ToUnicode /Identity-H "
+           "/DescendantFonts [<< /Subtype /CIDFontType0 /CIDSystemInfo << /Registry (Adobe) "
+           "/Ordering (Japan1) >> >>] >> "
            "/Bad 5 /Missing 99 0 R >>");
   // A composite font whose parts are all references.
   w.object(10,
@@ -96,7 +99,7 @@ TEST(Resources, FontsThroughReferences) {
   std::vector<std::string> names;
   for (const auto& [name, font] : loaded.fontmap) names.push_back(name);
   std::ranges::sort(names);
-  EXPECT_EQ(names, (std::vector<std::string>{"D1", "N1", "S1", "S2", "T0", "T1", "T2", "T3"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"D1", "N1", "S1", "S2", "T0", "T1", "T2", "T3", "T4"}));
 
   // The descendant's dictionary with the composite font's ToUnicode and Encoding put in; the
   // composite font's BaseFont stays out.
@@ -120,6 +123,9 @@ TEST(Resources, FontsThroughReferences) {
     EXPECT_EQ(font.decode(Bytes{0x00, 0x41}), std::vector<std::uint32_t>{0x41}) << name;
   }
   EXPECT_EQ(loaded.fontmap.at("T2")->fontname(), "Lonely");
+  // A ToUnicode given as a name brings no bytes: the font reads the name itself, here as the
+  // identity instead of the built-in Japanese map.
+  EXPECT_EQ(loaded.fontmap.at("T4")->to_unichr(0x2422), "\u2422");
 
   // One encoding object, shared through the document's cache.
   const auto& s1 = *loaded.fontmap.at("S1");
@@ -225,7 +231,7 @@ TEST(Resources, ReloadingReplacesEveryEntry) {
   testing::InterpreterRun run;
   run.interp.doc = doc;
   run.interp.init_resources(*doc->getobj(3)->dict_if());
-  EXPECT_EQ(run.interp.fontmap.size(), 8u);
+  EXPECT_EQ(run.interp.fontmap.size(), 9u);
   PDFDict other;
   other.emplace("Font", PDFObject::dict(PDFDict{{"Z", PDFObject::ref(22, 0)}}));
   run.interp.init_resources(other);
