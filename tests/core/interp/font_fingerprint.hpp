@@ -16,7 +16,8 @@ inline std::string font_fingerprint(const PDFCIDFont* font) {
   const Bytes sample = {0x00, 0x01, 0x00, 0x24, 0x41, 0x42, 0xC4};
   for (std::uint32_t cid : font->decode(sample)) out += " " + std::to_string(cid);
   for (std::uint32_t cid = 0; cid < 300; ++cid) {
-    out += "|" + font->to_unichr(cid).value_or("-") + ":" + format_float_debug(font->char_width(cid));
+    out += "|" + font->to_unichr(cid).value_or("-") + ":";
+    out += format_float_debug(font->char_width(cid));
   }
   return out;
 }

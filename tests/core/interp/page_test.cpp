@@ -73,7 +73,7 @@ TEST(ProcessPage, ContentFromThePageOrTheDocument) {
   auto page = PDFPage::get_page_by_index(*doc, 0);
   ASSERT_TRUE(page);
   // They run as one stream: a token may continue from one buffer into the next.
-  page->contents = {testing::PdfWriter::to_bytes("2 2 m S 3"), testing::PdfWriter::to_bytes("3 3 m f")};
+  page->contents = {PdfWriter::to_bytes("2 2 m S 3"), PdfWriter::to_bytes("3 3 m f")};
   InterpreterRun own;
   own.interp.process_page(*page, doc);
   ASSERT_EQ(own.calls().size(), 5u);
@@ -94,7 +94,8 @@ TEST(Forms, MatrixCallsAndFigureBracket) {
                              "begin_page 3 (0.0, 0.0, 100.0, 100.0) " + kId,
                              "set_ctm " + kId,
                              "set_ctm (1.0, 0.0, 0.0, 1.0, 10.0, 10.0)",
-                             "begin_figure Fm1 (0.0, 0.0, 50.0, 40.0) (2.0, 0.0, 0.0, 2.0, 5.0, 5.0)",
+                             "begin_figure Fm1 (0.0, 0.0, 50.0, 40.0) "
+                             "(2.0, 0.0, 0.0, 2.0, 5.0, 5.0)",
                              "set_ctm (2.0, 0.0, 0.0, 2.0, 15.0, 15.0)",
                              "paint_path stroke m(0.0, 0.0) l(1.0, 1.0)",
                              "set_ctm (6.0, 0.0, 0.0, 6.0, 15.0, 15.0)",

@@ -38,7 +38,8 @@ PDFDocument::Ptr resources_document() {
            "/NotStream 54 0 R /Direct 5 >> /ProcSet [/PDF] >>");
   w.object(4,
            "<< /T0 10 0 R /T1 30 0 R /T2 << /Subtype /Type0 /BaseFont /Lonely /Encoding "
-           "/Identity-H >> /T3 << /Subtype /Type0 /BaseFont /Empty /Encoding /Identity-H /DescendantFonts [] >> "
+           "/Identity-H >> /T3 << /Subtype /Type0 /BaseFont /Empty /Encoding /Identity-H "
+           "/DescendantFonts [] >> "
            "/S1 20 0 R /S2 21 0 R /N1 22 0 R /D1 << /Subtype /Type1 /ToUnicode 13 0 R >> "
            "/T4 << /Subtype /Type0 /Encoding /Identity-H /ToUnicode /Identity-H "
            "/DescendantFonts [<< /Subtype /CIDFontType0 /CIDSystemInfo << /Registry (Adobe) "
@@ -99,7 +100,8 @@ TEST(Resources, FontsThroughReferences) {
   std::vector<std::string> names;
   for (const auto& [name, font] : loaded.fontmap) names.push_back(name);
   std::ranges::sort(names);
-  EXPECT_EQ(names, (std::vector<std::string>{"D1", "N1", "S1", "S2", "T0", "T1", "T2", "T3", "T4"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"D1", "N1", "S1", "S2", "T0", "T1", "T2", "T3", "T4"}));
 
   // The descendant's dictionary with the composite font's ToUnicode and Encoding put in; the
   // composite font's BaseFont stays out.
