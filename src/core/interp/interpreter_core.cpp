@@ -45,31 +45,17 @@ void InterpreterCore::init_resources(const PDFDict& dict) {
 }
 
 InterpreterState InterpreterCore::snapshot_state() {
-  InterpreterState state;
-  state.gstack = std::exchange(gstack, {});
-  state.ctm = ctm;
-  state.textstate = textstate.copy();
-  state.graphicstate = graphicstate.copy();
-  state.curpath = std::exchange(curpath, {});
-  state.current_point = current_point;
-  state.fontmap = std::exchange(fontmap, {});
-  state.resources = std::exchange(resources, {});
-  state.xobjmap = std::exchange(xobjmap, {});
-  state.gstack_overflow = std::exchange(gstack_overflow, 0);
+  InterpreterState& own = *this;
+  InterpreterState state = std::exchange(own, InterpreterState{});
+  ctm = state.ctm;
+  current_point = state.current_point;
+  textstate = state.textstate.copy();
+  graphicstate = state.graphicstate.copy();
   return state;
 }
 
 void InterpreterCore::restore_fields(InterpreterState&& state) {
-  gstack = std::move(state.gstack);
-  ctm = state.ctm;
-  textstate = std::move(state.textstate);
-  graphicstate = std::move(state.graphicstate);
-  curpath = std::move(state.curpath);
-  current_point = state.current_point;
-  fontmap = std::move(state.fontmap);
-  resources = std::move(state.resources);
-  xobjmap = std::move(state.xobjmap);
-  gstack_overflow = state.gstack_overflow;
+  static_cast<InterpreterState&>(*this) = std::move(state);
 }
 
 void InterpreterCore::reset_state(const Matrix& new_ctm) {

@@ -31,7 +31,8 @@ struct SavedGraphicsState {
   PDFGraphicState graphicstate;
 };
 
-// The interpreter state saved around a form XObject.
+// The part of the interpreter's state that a form XObject replaces and that is saved around it:
+// everything but the page-wide counters, the open forms and the document.
 struct InterpreterState {
   std::vector<SavedGraphicsState> gstack;
   Matrix ctm;
@@ -42,6 +43,7 @@ struct InterpreterState {
   FontMap fontmap;
   PDFDict resources;
   XObjectMap xobjmap;
+  // `q` met while `gstack` was full, not yet matched by `Q`.
   std::size_t gstack_overflow = 0;
 };
 
@@ -68,7 +70,7 @@ struct PageGeometry {
 };
 PageGeometry page_geometry(const PDFPage& page);
 
-class InterpreterCore {
+class InterpreterCore : public InterpreterState {
  public:
   explicit InterpreterCore(PDFResourceManager& rsrcmgr) : rsrcmgr(rsrcmgr) {}
   InterpreterCore(const InterpreterCore&) = delete;
@@ -146,22 +148,11 @@ class InterpreterCore {
   void do_sc(OperandStack& stack);
   void do_scn(OperandStack& stack);
 
-  // ---- Fields.
+  // ---- Fields beside those of InterpreterState.
   PDFResourceManager& rsrcmgr;
-  std::vector<SavedGraphicsState> gstack;
-  Matrix ctm;
-  PDFTextState textstate;
-  PDFGraphicState graphicstate;
-  std::vector<PathSegment> curpath;
-  std::optional<Point> current_point;
-  FontMap fontmap;
-  PDFDict resources;
-  XObjectMap xobjmap;
   std::size_t inline_image_id = 0;
   std::vector<OpenForm> xobj_stack;
   PDFDocument::Ptr doc;
-  // `q` met while `gstack` was full, not yet matched by `Q`.
-  std::size_t gstack_overflow = 0;
   // Form XObjects started on the current page.
   std::size_t form_runs = 0;
 };
