@@ -1,6 +1,7 @@
 // An interpreter over the recording device, run on content given as text.
 #pragma once
 
+#include <chrono>
 #include <string_view>
 #include <vector>
 
@@ -8,6 +9,15 @@
 #include "interp/recording_device.hpp"
 
 namespace veltrin::testing {
+
+// How long hostile input may take to finish: the sanitizers slow the interpreter tenfold.
+inline constexpr std::chrono::seconds kFinishBound{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    20
+#else
+    2
+#endif
+};
 
 struct InterpreterRun {
   PDFResourceManager rsrcmgr;

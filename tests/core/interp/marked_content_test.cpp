@@ -119,7 +119,7 @@ TEST(MarkedContent, HostilePropertyListsAreBounded) {
   const auto start = std::chrono::steady_clock::now();
   auto wide = pdfobject_to_stackvalue(PDFObject::ref(10, 0), doc.get());
   auto deep = pdfobject_to_stackvalue(PDFObject::ref(100, 0), doc.get());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, testing::kFinishBound);
 
   ASSERT_TRUE(wide && deep);
   std::size_t depth = 0;

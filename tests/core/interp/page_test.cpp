@@ -287,7 +287,7 @@ TEST(FormBounds, DeepChainDrawsTheFirstLevelsOnly) {
   InterpreterRun run;
   const auto start = std::chrono::steady_clock::now();
   run_first_page(run, doc);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, testing::kFinishBound);
   EXPECT_EQ(run.device.paths.size(), limits::kMaxFormDepth);
   EXPECT_EQ(run.interp.form_runs, limits::kMaxFormDepth);
   EXPECT_EQ(run.calls().back(), "end_page 3");
@@ -311,7 +311,7 @@ TEST(FormBounds, FanOutStopsAtTheRunBound) {
   InterpreterRun run;
   const auto start = std::chrono::steady_clock::now();
   run_first_page(run, doc);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, testing::kFinishBound);
   std::size_t figures = 0;
   for (const std::string& call : run.calls()) figures += call.starts_with("begin_figure");
   EXPECT_EQ(figures, limits::kMaxFormRunsPerPage);
