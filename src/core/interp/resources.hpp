@@ -21,9 +21,9 @@ using FontMap =
 using XObjectMap = std::unordered_map<std::string, PDFStream, TextHash, std::equal_to<>>;
 
 struct LoadedResources {
-  PDFDict resources;  // every entry of the given dictionary, references kept
-  FontMap fontmap;    // resource name (without slash) to font
-  XObjectMap xobjmap; // resource name to stream
+  PDFDict resources;   // every entry of the given dictionary, references kept
+  FontMap fontmap;     // resource name (without slash) to font
+  XObjectMap xobjmap;  // resource name to stream
 };
 
 // Without a document no reference is followed. With `cache_fonts`, fonts reached through a
