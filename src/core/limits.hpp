@@ -15,9 +15,19 @@ inline constexpr std::size_t kMaxNestingDepth = 512;
 // until the next operator.
 inline constexpr std::size_t kMaxPendingOperands = 100'000;
 
-// Nesting of form XObjects and of saved graphics states.
-inline constexpr std::size_t kMaxFormDepth = 64;
+// Form XObjects open inside one another; a deeper one is skipped. Each level is a nested run of
+// the interpreter, so a chain of distinct forms must not reach the end of the stack.
+inline constexpr std::size_t kMaxFormDepth = 32;
+// Form XObjects run for one page, over all depths: ten forms each drawing the next ten times
+// would otherwise ask for ten billion runs.
+inline constexpr std::size_t kMaxFormRunsPerPage = 10'000;
+// Saved graphics states on one stack: `q` without `Q` copies the whole state each time. Past it,
+// `q` and `Q` only count.
 inline constexpr std::size_t kMaxGraphicsStateDepth = 4096;
+
+// Values one marked-content property list may convert to; shared references in a resource's
+// property list otherwise expand exponentially. Later values are left out.
+inline constexpr std::size_t kMaxPropertyValues = 10'000;
 
 // Decoded size of one stream; the image export uses the same ceiling.
 inline constexpr std::size_t kMaxDecodedStreamSize = 268'435'456;
