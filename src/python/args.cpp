@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/utils/numfmt.hpp"
+#include "python/convert.hpp"
 
 namespace veltrin::python {
 
@@ -21,6 +22,13 @@ void raise_overflow(const char* param, const char* range) {
 bool arg_bool(py::handle value, const char* param) {
   if (!PyBool_Check(value.ptr())) raise_type_error(param, "bool", value);
   return value.ptr() == Py_True;
+}
+
+bool arg_bool_like(py::handle value, const char* param) {
+  if (!is_bool_like(value)) raise_type_error(param, "bool", value);
+  const int truth = PyObject_IsTrue(value.ptr());
+  if (truth < 0) throw py::error_already_set();
+  return truth == 1;
 }
 
 std::string arg_str(py::handle value, const char* param) {

@@ -20,6 +20,8 @@ namespace py = pybind11;
 [[noreturn]] void raise_overflow(const char* param, const char* range);
 
 bool arg_bool(py::handle value, const char* param);
+// A bool or a NumPy boolean (the module never imports NumPy: its booleans are known by type name).
+bool arg_bool_like(py::handle value, const char* param);
 std::string arg_str(py::handle value, const char* param);
 // A float, or anything Python converts to one (an integer, an object with __float__).
 double arg_double(py::handle value, const char* param);

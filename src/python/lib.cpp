@@ -6,6 +6,7 @@
 #include "python/document.hpp"
 #include "python/font.hpp"
 #include "python/input.hpp"
+#include "python/params.hpp"
 #include "python/utils.hpp"
 
 namespace py = pybind11;
@@ -18,10 +19,10 @@ PyObject* g_module = nullptr;                 // the built module, once it is co
 PyInterpreterState* g_interpreter = nullptr;  // the interpreter that first imported it
 
 // The groups, in the order the module publishes them. Groups still to come keep their place:
-// LAParams after the version; ImageWriter, layout, stream and table between the font and utility
-// groups.
+// ImageWriter, layout, stream and table between the font and utility groups.
 void populate(py::module_& m) {
   m.attr("__version__") = VELTRIN_VERSION;
+  register_laparams_class(m);
   register_casting_group(m);
   register_codec_group(m);
   register_document_group(m);

@@ -10,7 +10,7 @@ from pdfgen import simple_pdf
 
 def test_attribute_order_follows_the_groups():
     names = [n for n in vars(_veltrin) if not n.startswith("__") or n == "__version__"]
-    order = ["__version__",
+    order = ["__version__", "LAParams",
              "safe_int", "safe_float", "safe_matrix", "safe_rgb", "safe_cmyk", "safe_rect",
              "safe_rect_list",
              "ascii85decode", "asciihexdecode", "lzwdecode", "lzwdecode_with_earlychange",
