@@ -29,10 +29,12 @@ constexpr std::size_t kObjectCacheCapacity = 1024;
   throw py::value_error(prefix + error.message());
 }
 
-PyPDFDocument make_document(Result<PDFDocument::Ptr> opened) {
+PDFDocument::Ptr opened_or_raise(Result<PDFDocument::Ptr> opened) {
   if (!opened) raise_value_error("Failed to parse PDF: ", opened.error());
-  return PyPDFDocument{std::move(*opened), {}};
+  return std::move(*opened);
 }
+
+PyPDFDocument make_document(PDFDocument::Ptr doc) { return PyPDFDocument{std::move(doc), {}}; }
 
 std::size_t cache_capacity(py::handle caching) {
   return arg_bool(caching, "caching") ? kObjectCacheCapacity : 0;
@@ -48,6 +50,30 @@ py::dict convert_dict(const PDFDict& dict, const ConvertOptions& options) {
 }
 
 }  // namespace
+
+PDFDocument::Ptr open_document(PdfInput input, const std::string& password,
+                               std::size_t capacity) {
+  if (input.shared) {
+    return opened_or_raise(
+        PDFDocument::new_from_bytes_with_cache(std::move(input.bytes), password, capacity));
+  }
+  return opened_or_raise(PDFDocument::new_with_cache(input.bytes.view(), password, capacity));
+}
+
+PDFDocument::Ptr open_document_at_path(const std::string& path, const std::string& password,
+                                       std::size_t capacity) {
+  // A path with a NUL in it would name a different, shorter path to the system.
+  const bool has_nul = path.find('\0') != std::string::npos;
+  const int fd = has_nul ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    throw py::value_error(std::string("Failed to open PDF: ") +
+                          std::strerror(has_nul ? EINVAL : errno));
+  }
+  auto map = MemoryMap::from_fd(fd);
+  ::close(fd);
+  if (!map) throw py::value_error("Failed to mmap PDF: " + map.error().io_error().message());
+  return opened_or_raise(PDFDocument::new_from_mmap_with_cache(*map, password, capacity));
+}
 
 ObjectLookup document_lookup(const PDFDocument::Ptr& doc) {
   return [doc](std::uint32_t objid) -> std::shared_ptr<const PDFObject> {
@@ -92,12 +118,7 @@ void register_document_class(py::module_& m) {
       .def(py::init([](py::handle data, py::handle password, py::handle caching) {
              const std::string pw = arg_str(password, "password");
              const std::size_t capacity = cache_capacity(caching);
-             PdfInput input = pdf_input_from_py(data);
-             if (input.shared) {
-               return make_document(
-                   PDFDocument::new_from_bytes_with_cache(std::move(input.bytes), pw, capacity));
-             }
-             return make_document(PDFDocument::new_with_cache(input.bytes.view(), pw, capacity));
+             return make_document(open_document(pdf_input_from_py(data), pw, capacity));
            }),
            "__init__(self, data, password=\"\", caching=True)\n--\n\n", py::arg("data"),
            py::arg("password") = "", py::arg("caching") = true)
@@ -106,18 +127,7 @@ void register_document_class(py::module_& m) {
           [](py::handle path, py::handle password, py::handle caching) {
             const std::string p = arg_str(path, "path");
             const std::string pw = arg_str(password, "password");
-            const std::size_t capacity = cache_capacity(caching);
-            // A path with a NUL in it would name a different, shorter path to the system.
-            const bool has_nul = p.find('\0') != std::string::npos;
-            const int fd = has_nul ? -1 : ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0) {
-              throw py::value_error(std::string("Failed to open PDF: ") +
-                                    std::strerror(has_nul ? EINVAL : errno));
-            }
-            auto map = MemoryMap::from_fd(fd);
-            ::close(fd);
-            if (!map) throw py::value_error("Failed to mmap PDF: " + map.error().io_error().message());
-            return make_document(PDFDocument::new_from_mmap_with_cache(*map, pw, capacity));
+            return make_document(open_document_at_path(p, pw, cache_capacity(caching)));
           },
           "from_path(path, password=\"\", caching=True)\n--\n\n"
           "Create a new PDFDocument from a file path using memory-mapped I/O.\n\n"
