@@ -1,0 +1,12 @@
+#include "core/converter/page_devices.hpp"
+
+#include "core/utils/fatal.hpp"
+
+namespace veltrin {
+
+const LTPage& PDFPageAggregator::get_result() const {
+  if (!result_) fatal_error("No result available");
+  return *result_;
+}
+
+}  // namespace veltrin
