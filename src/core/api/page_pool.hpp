@@ -1,0 +1,41 @@
+// The thread pool of the whole-document calls: pages are processed in parallel, one task per
+// page, each work chunk with its own page arena that is reset before every page.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+#include "core/error/error.hpp"
+#include "core/layout/arena.hpp"
+
+namespace veltrin {
+
+class PagePool {
+ public:
+  // A pool of `threads` threads (the calling thread among them). A pool the system refuses is
+  // a DecodeError with the system's text.
+  static Result<PagePool> create(std::size_t threads);
+
+  PagePool(PagePool&&) noexcept;
+  PagePool& operator=(PagePool&&) noexcept;
+  ~PagePool();
+
+  std::size_t threads() const { return threads_; }
+
+  // Calls work(arena, i) for every i in [0, count), in parallel and in no fixed order; the
+  // arena is reset just before each call and is used by one call at a time. Returns when every
+  // call has returned. An exception escaping a call becomes a DecodeError with its text, and
+  // pages not yet started are then not processed.
+  Result<void> for_each_page(std::size_t count,
+                             const std::function<void(PageArena&, std::size_t)>& work);
+
+ private:
+  struct Arena;  // the oneTBB arena, kept out of this header
+  PagePool(std::unique_ptr<Arena> arena, std::size_t threads);
+
+  std::unique_ptr<Arena> arena_;
+  std::size_t threads_;
+};
+
+}  // namespace veltrin
