@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/api/tbb_arena.hpp"
 #include "core/error/error.hpp"
 #include "core/layout/arena.hpp"
 
@@ -17,24 +18,21 @@ class PagePool {
   // a DecodeError with the system's text.
   static Result<PagePool> create(std::size_t threads);
 
-  PagePool(PagePool&&) noexcept;
-  PagePool& operator=(PagePool&&) noexcept;
-  ~PagePool();
-
   std::size_t threads() const { return threads_; }
 
   // Calls work(arena, i) for every i in [0, count), in parallel and in no fixed order; the
   // arena is reset just before each call and is used by one call at a time. Returns when every
-  // call has returned. An exception escaping a call becomes a DecodeError with its text, and
-  // pages not yet started are then not processed.
+  // call has returned; everything the calls wrote is then visible to the caller. An exception
+  // escaping a call becomes a DecodeError with its text, and pages not yet started are then
+  // not processed.
   Result<void> for_each_page(std::size_t count,
                              const std::function<void(PageArena&, std::size_t)>& work);
 
  private:
-  struct Arena;  // the oneTBB arena, kept out of this header
-  PagePool(std::unique_ptr<Arena> arena, std::size_t threads);
+  PagePool(std::unique_ptr<TbbArena> arena, std::size_t threads)
+      : arena_(std::move(arena)), threads_(threads) {}
 
-  std::unique_ptr<Arena> arena_;
+  std::unique_ptr<TbbArena> arena_;
   std::size_t threads_;
 };
 
