@@ -63,6 +63,25 @@ std::string_view placeholder_text(std::uint32_t code, std::string& scratch) {
   return scratch;
 }
 
+ArenaChar glyph_record(const GlyphStyle& style, const Rect& bbox, StrKey text, double size,
+                       bool upright, double adv, const Matrix& matrix) {
+  ArenaChar ch;
+  ch.bbox = bbox;
+  ch.text = text;
+  ch.fontname = style.fontname;
+  ch.size = size;
+  ch.upright = upright;
+  ch.adv = adv;
+  ch.matrix = matrix;
+  ch.mcid = style.mcid;
+  ch.tag = style.tag;
+  ch.ncs_name = style.ncs_name;
+  ch.scs_name = style.scs_name;
+  ch.ncolor = style.ncolor;
+  ch.scolor = style.scolor;
+  return ch;
+}
+
 }  // namespace
 
 double PDFLayoutAnalyzer::render_char(const Matrix& matrix, const PDFCIDFont& font,
@@ -90,21 +109,9 @@ double PDFLayoutAnalyzer::render_char(const Matrix& matrix, const PDFCIDFont& fo
   }
   const Rect bbox = apply_matrix_rect(matrix, box);
 
-  ArenaChar ch;
-  ch.bbox = bbox;
-  ch.text = arena_.intern(*text);
-  ch.fontname = style.fontname;
-  ch.size = vertical ? bbox.width() : bbox.height();
-  ch.upright = is_upright(scaling, matrix);
-  ch.adv = adv;
-  ch.matrix = matrix;
-  ch.mcid = style.mcid;
-  ch.tag = style.tag;
-  ch.ncs_name = style.ncs_name;
-  ch.scs_name = style.scs_name;
-  ch.ncolor = style.ncolor;
-  ch.scolor = style.scolor;
-  cur_item_->items.push_back(ch);
+  cur_item_->items.push_back(glyph_record(style, bbox, arena_.intern(*text),
+                                           vertical ? bbox.width() : bbox.height(),
+                                           is_upright(scaling, matrix), adv, matrix));
   return adv;
 }
 
@@ -189,22 +196,10 @@ void render_text_sequence(PDFLayoutAnalyzer& analyzer, PDFTextState& textstate,
             placeholder.emplace(
                 m, Rect{0.0, placeholder_y0, placeholder_width, fontsize + placeholder_y0});
           }
-          const GlyphStyle& s = style_for();
-          ArenaChar ch;
-          ch.bbox = placeholder->placed(charmatrix.e, charmatrix.f);
-          ch.text = analyzer.arena().intern(placeholder_text(cid, scratch));
-          ch.fontname = s.fontname;
-          ch.size = ch.bbox.height();
-          ch.upright = placeholder_upright;
-          ch.adv = adv;
-          ch.matrix = charmatrix;
-          ch.mcid = s.mcid;
-          ch.tag = s.tag;
-          ch.ncs_name = s.ncs_name;
-          ch.scs_name = s.scs_name;
-          ch.ncolor = s.ncolor;
-          ch.scolor = s.scolor;
-          analyzer.add_char(ch);
+          const Rect bbox = placeholder->placed(charmatrix.e, charmatrix.f);
+          analyzer.add_char(glyph_record(style_for(), bbox,
+                                         analyzer.arena().intern(placeholder_text(cid, scratch)),
+                                         bbox.height(), placeholder_upright, adv, charmatrix));
         }
       }
       if (vertical) {
