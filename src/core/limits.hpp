@@ -15,12 +15,28 @@ inline constexpr std::size_t kMaxNestingDepth = 512;
 // until the next operator.
 inline constexpr std::size_t kMaxPendingOperands = 100'000;
 
-// Nesting of form XObjects and of saved graphics states.
-inline constexpr std::size_t kMaxFormDepth = 64;
+// Form XObjects open inside one another; a deeper one is skipped. Each level is a nested run of
+// the interpreter, so a chain of distinct forms must not reach the end of the stack.
+inline constexpr std::size_t kMaxFormDepth = 32;
+// Form XObjects run for one page, over all depths: ten forms each drawing the next ten times
+// would otherwise ask for ten billion runs.
+inline constexpr std::size_t kMaxFormRunsPerPage = 10'000;
+// Saved graphics states on one stack: `q` without `Q` copies the whole state each time. Past it,
+// `q` and `Q` only count.
 inline constexpr std::size_t kMaxGraphicsStateDepth = 4096;
+
+// Values one marked-content property list may convert to; shared references in a resource's
+// property list otherwise expand exponentially. Later values are left out.
+inline constexpr std::size_t kMaxPropertyValues = 10'000;
 
 // Decoded size of one stream; the image export uses the same ceiling.
 inline constexpr std::size_t kMaxDecodedStreamSize = 268'435'456;
+
+// Pixels in one line of a Group 4 fax image decoded for a caller. The decoder keeps lines at a
+// byte per pixel and a single coded bit can complete a whole line, so the width multiplies the
+// work and memory every coded bit may cause. Fax and scan widths stay far below it. What the
+// fax decoders produce for a caller is bounded by kMaxDecodedStreamSize, counted as packed rows.
+inline constexpr std::size_t kMaxFaxLineWidth = std::size_t{1} << 20;
 
 // Entries one expanded range may produce (cidrange, bfrange).
 inline constexpr std::size_t kMaxRangeEntries = 1 << 20;
@@ -65,5 +81,12 @@ inline constexpr std::size_t kMaxHashedUserValue = 1024;
 // grow with the square of the lines. Past it, the remaining lines look for no neighbours and
 // become boxes of their own, unless an earlier line already took them in.
 inline constexpr std::size_t kMaxLineNeighbourPairs = std::size_t{1} << 24;
+
+// Rows and columns of a table cell's text laid out as a character grid: the grid's width and
+// height, the line feeds that the position of a line asks for and the spaces that the position of
+// a word asks for. The grid follows the cell's box and the words' positions, so one huge cell
+// holding a character would otherwise ask for petabytes of spaces. Past the bound, a line or a
+// word keeps only the one line feed or space that separates it from the one before.
+inline constexpr std::int64_t kMaxLayoutTextGrid = 10'000;
 
 }  // namespace veltrin::limits

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/utils/numfmt.hpp"
+
 namespace veltrin::python {
 
 void raise_type_error(const char* param, const char* expected, py::handle got) {
@@ -30,7 +32,10 @@ std::string arg_str(py::handle value, const char* param) {
 }
 
 double arg_double(py::handle value, const char* param) {
-  if (!PyFloat_Check(value.ptr()) && !PyIndex_Check(value.ptr())) {
+  PyObject* p = value.ptr();
+  const bool has_float = Py_TYPE(p)->tp_as_number != nullptr &&
+                         Py_TYPE(p)->tp_as_number->nb_float != nullptr;
+  if (!PyFloat_Check(p) && !PyIndex_Check(p) && !has_float) {
     raise_type_error(param, "a number", value);
   }
   const double d = PyFloat_AsDouble(value.ptr());
@@ -64,6 +69,37 @@ std::uint64_t arg_u64(py::handle value, const char* param) {
     raise_overflow(param, "a non-negative integer below 2**64");
   }
   return v;
+}
+
+bool read_float_tuple(py::handle value, double* out, std::size_t n) {
+  PyObject* p = value.ptr();
+  if (!PyTuple_Check(p) || static_cast<std::size_t>(PyTuple_GET_SIZE(p)) != n) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double d = PyFloat_AsDouble(PyTuple_GET_ITEM(p, static_cast<Py_ssize_t>(i)));
+    if (d == -1.0 && PyErr_Occurred()) {
+      PyErr_Clear();
+      return false;
+    }
+    out[i] = d;
+  }
+  return true;
+}
+
+void raise_float_tuple_error(const char* param, std::size_t n, py::handle got) {
+  std::string what = std::string("argument '") + param + "' must be a tuple of ";
+  append_int(what, static_cast<std::int64_t>(n));
+  what += " numbers, not ";
+  PyObject* p = got.ptr();
+  if (!PyTuple_Check(p)) {
+    what += Py_TYPE(p)->tp_name;
+  } else if (static_cast<std::size_t>(PyTuple_GET_SIZE(p)) != n) {
+    what += "a tuple of ";
+    append_int(what, PyTuple_GET_SIZE(p));
+    what += " items";
+  } else {
+    what += "a tuple holding a non-number";
+  }
+  throw py::type_error(what);
 }
 
 BorrowState::Exclusive::Exclusive(BorrowState& state) : state_(state) {

@@ -5,6 +5,8 @@
 
 #include <pybind11/pybind11.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -19,6 +21,7 @@ namespace py = pybind11;
 
 bool arg_bool(py::handle value, const char* param);
 std::string arg_str(py::handle value, const char* param);
+// A float, or anything Python converts to one (an integer, an object with __float__).
 double arg_double(py::handle value, const char* param);
 
 // An integer (anything with __index__, but never a float) within [lo, hi].
@@ -29,12 +32,36 @@ inline std::int64_t arg_i64(py::handle value, const char* param) {
   return arg_int_in(value, param, std::numeric_limits<std::int64_t>::min(),
                     std::numeric_limits<std::int64_t>::max(), "a signed 64-bit integer");
 }
+inline std::int32_t arg_i32(py::handle value, const char* param) {
+  using Limits = std::numeric_limits<std::int32_t>;
+  return static_cast<std::int32_t>(
+      arg_int_in(value, param, Limits::min(), Limits::max(), "a signed 32-bit integer"));
+}
 inline std::uint32_t arg_u32(py::handle value, const char* param) {
   return static_cast<std::uint32_t>(
       arg_int_in(value, param, 0, 4294967295LL, "between 0 and 4294967295"));
 }
 // Unsigned counts and positions.
 std::uint64_t arg_u64(py::handle value, const char* param);
+
+// Fixed-size numeric arguments (matrices, points, boxes) are tuples of exactly that many items
+// that convert to floats; a list or a tuple of another length is refused.
+bool read_float_tuple(py::handle value, double* out, std::size_t n);
+[[noreturn]] void raise_float_tuple_error(const char* param, std::size_t n, py::handle got);
+
+template <std::size_t N>
+std::optional<std::array<double, N>> float_tuple(py::handle value) {
+  std::array<double, N> out{};
+  if (!read_float_tuple(value, out.data(), N)) return std::nullopt;
+  return out;
+}
+// TypeError naming the parameter when the value is no such tuple.
+template <std::size_t N>
+std::array<double, N> arg_float_tuple(py::handle value, const char* param) {
+  std::array<double, N> out{};
+  if (!read_float_tuple(value, out.data(), N)) raise_float_tuple_error(param, N, value);
+  return out;
+}
 
 // Exclusive or shared use of an object whose methods must not overlap (a parser that is in the
 // middle of a call and is entered again from another thread or from a callback).

@@ -25,6 +25,16 @@ ByteView bytes_view(py::handle bytes_obj) {
   return ByteView(reinterpret_cast<const std::uint8_t*>(buf), static_cast<std::size_t>(len));
 }
 
+std::optional<std::string_view> str_utf8(py::handle str) {
+  Py_ssize_t len = 0;
+  const char* text = PyUnicode_AsUTF8AndSize(str.ptr(), &len);
+  if (text == nullptr) {
+    PyErr_Clear();
+    return std::nullopt;
+  }
+  return std::string_view(text, static_cast<std::size_t>(len));
+}
+
 std::optional<std::int64_t> index_as_i64(py::handle obj) {
   if (!PyIndex_Check(obj.ptr()) || PyFloat_Check(obj.ptr())) return std::nullopt;
   py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(obj.ptr()));
@@ -83,22 +93,6 @@ std::unordered_map<std::string, PyObject*>& literal_table() {
 
 [[noreturn]] void unsupported() { throw py::type_error("unsupported PDF object type"); }
 
-bool is_bool_like(py::handle obj) {
-  if (PyBool_Check(obj.ptr())) return true;
-  const std::string_view type_name = Py_TYPE(obj.ptr())->tp_name;
-  return type_name == "numpy.bool_" || type_name == "numpy.bool";
-}
-
-bool is_registered_sequence(py::handle obj) {
-  static PyObject* sequence_abc = [] {
-    py::object abc = py::module_::import("collections.abc").attr("Sequence");
-    return abc.release().ptr();
-  }();
-  const int r = PyObject_IsInstance(obj.ptr(), sequence_abc);
-  if (r < 0) throw py::error_already_set();
-  return r == 1;
-}
-
 PDFObject py_to_pdf_object_at(py::handle obj, std::size_t depth) {
   if (depth > limits::kMaxNestingDepth) {
     throw py::value_error("PDF object nesting too deep (a container that contains itself?)");
@@ -120,21 +114,23 @@ PDFObject py_to_pdf_object_at(py::handle obj, std::size_t depth) {
   }
   if (auto name = psliteral_name(obj)) return PDFObject::name(std::move(*name));
   if (PyUnicode_Check(p)) {
-    Py_ssize_t len = 0;
-    const char* text = PyUnicode_AsUTF8AndSize(p, &len);
-    if (text == nullptr) {
-      // Lone surrogates have no UTF-8 form; never take such a str apart as a sequence.
-      PyErr_Clear();
-      unsupported();
-    }
-    return PDFObject::name(std::string(text, static_cast<std::size_t>(len)));
+    // Lone surrogates have no UTF-8 form; never take such a str apart as a sequence.
+    const auto text = str_utf8(obj);
+    if (!text) unsupported();
+    return PDFObject::name(std::string(*text));
   }
   if (PyDict_Check(p)) {
     PDFDict dict;
-    for (auto item : py::reinterpret_borrow<py::dict>(obj)) {
-      if (!PyUnicode_Check(item.first.ptr())) throw py::type_error("dict keys must be str");
-      auto key = item.first.cast<std::string>();
-      dict.insert_or_assign(std::move(key), py_to_pdf_object_at(item.second, depth + 1));
+    // A snapshot of the items: converting a value may run Python code that changes the dict,
+    // and iterating a changed dict would read entries that are gone.
+    py::list items = py::reinterpret_steal<py::list>(PyDict_Items(p));
+    if (!items) throw py::error_already_set();
+    for (py::handle item : items) {
+      py::handle key_obj = PyTuple_GET_ITEM(item.ptr(), 0);
+      py::handle value = PyTuple_GET_ITEM(item.ptr(), 1);
+      if (!PyUnicode_Check(key_obj.ptr())) throw py::type_error("dict keys must be str");
+      auto key = key_obj.cast<std::string>();
+      dict.insert_or_assign(std::move(key), py_to_pdf_object_at(value, depth + 1));
     }
     return PDFObject::dict(std::move(dict));
   }
@@ -154,6 +150,22 @@ PDFObject py_to_pdf_object_at(py::handle obj, std::size_t depth) {
 }
 
 }  // namespace
+
+bool is_bool_like(py::handle obj) {
+  if (PyBool_Check(obj.ptr())) return true;
+  const std::string_view type_name = Py_TYPE(obj.ptr())->tp_name;
+  return type_name == "numpy.bool_" || type_name == "numpy.bool";
+}
+
+bool is_registered_sequence(py::handle obj) {
+  static PyObject* sequence_abc = [] {
+    py::object abc = py::module_::import("collections.abc").attr("Sequence");
+    return abc.release().ptr();
+  }();
+  const int r = PyObject_IsInstance(obj.ptr(), sequence_abc);
+  if (r < 0) throw py::error_already_set();
+  return r == 1;
+}
 
 py::object intern_pskeyword(ByteView name) { return intern<PyPSKeyword>(keyword_table(), name); }
 py::object intern_psliteral(ByteView name) { return intern<PyPSLiteral>(literal_table(), name); }
@@ -188,13 +200,7 @@ std::optional<std::string> psliteral_name(py::handle obj) {
   py::object name = py::reinterpret_steal<py::object>(attr);
   if (PyBytes_Check(attr)) return lenient_utf8(bytes_view(name)).cast<std::string>();
   if (PyUnicode_Check(attr)) {
-    Py_ssize_t len = 0;
-    const char* text = PyUnicode_AsUTF8AndSize(attr, &len);
-    if (text == nullptr) {
-      PyErr_Clear();
-      return std::nullopt;
-    }
-    return std::string(text, static_cast<std::size_t>(len));
+    if (auto text = str_utf8(name)) return std::string(*text);
   }
   return std::nullopt;
 }
@@ -255,5 +261,29 @@ py::object pstoken_to_py(const PSToken& token) {
 }
 
 PDFObject py_to_pdf_object(py::handle obj) { return py_to_pdf_object_at(obj, 0); }
+
+PDFObject py_to_pdf_object_resolving_refs(py::handle obj) {
+  if (has_attr(obj, "resolve")) {
+    py::object resolved;
+    try {
+      resolved = obj.attr("resolve")();
+    } catch (py::error_already_set&) {
+      // An unresolvable reference converts as the object itself.
+    }
+    if (resolved) return py_to_pdf_object(resolved);
+  }
+  return py_to_pdf_object(obj);
+}
+
+bool has_attr(py::handle obj, const char* name) {
+  PyObject* value = PyObject_GetAttrString(obj.ptr(), name);
+  if (value != nullptr) {
+    Py_DECREF(value);
+    return true;
+  }
+  if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw py::error_already_set();
+  PyErr_Clear();
+  return false;
+}
 
 }  // namespace veltrin::python

@@ -46,13 +46,27 @@ py::str lenient_utf8(std::string_view text);
 inline py::str lenient_utf8(ByteView bytes) { return lenient_utf8(as_chars(bytes)); }
 // The bytes of a bytes object (borrowed from it).
 ByteView bytes_view(py::handle bytes_obj);
+// The UTF-8 form of a str, kept by the str itself; nothing (the error cleared) for a str that has
+// none (lone surrogates).
+std::optional<std::string_view> str_utf8(py::handle str);
 // An integer index conversion that fits 64 bits (never a float); the Python error cleared.
 std::optional<std::int64_t> index_as_i64(py::handle obj);
 // A float or index conversion (an int of any size that fits a double); the error cleared.
 std::optional<double> number_as_double(py::handle obj);
 
+// A Python bool or a NumPy boolean.
+bool is_bool_like(py::handle obj);
+// A list, a tuple, or an instance of collections.abc.Sequence; raises what isinstance raises.
+bool is_registered_sequence(py::handle obj);
+
 // Python to core; TypeError "unsupported PDF object type" for what cannot be converted.
 PDFObject py_to_pdf_object(py::handle obj);
+// The same after calling the object's resolve() when it has one (a reference handed in from
+// Python); a failing resolve() leaves the object as it is. Nested references stay as they are.
+PDFObject py_to_pdf_object_resolving_refs(py::handle obj);
+
+// Whether the object has the attribute; a lookup error other than AttributeError is raised.
+bool has_attr(py::handle obj, const char* name);
 
 // The name of a literal, keyword or any object whose `name` is bytes or str; never raises.
 std::optional<std::string> psliteral_name(py::handle obj);

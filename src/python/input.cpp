@@ -109,6 +109,12 @@ PdfInput pdf_input_from_py(py::handle obj, const char* error_message) {
   return PdfInput{SharedBytes(buffer->copy()), false};
 }
 
+std::optional<Bytes> copy_byte_buffer(py::handle obj) {
+  ExportedBuffer buffer(obj);
+  if (!buffer.ok()) return std::nullopt;
+  return buffer.copy();
+}
+
 BytesAndPath read_bytes_and_path(py::handle obj) {
   // 1. Bytes-like.
   if (ExportedBuffer buffer(obj); buffer.ok()) return BytesAndPath{buffer.copy(), std::nullopt};

@@ -24,6 +24,11 @@ struct PdfInput {
 PdfInput pdf_input_from_py(py::handle obj,
                            const char* error_message = "data must be a bytes-like object");
 
+// A copy of the bytes of any object that exports a buffer of byte items (bytes, bytearray, a
+// memoryview of them, an array of unsigned bytes); nothing, with the Python error cleared, for
+// anything else. The copy leaves the caller free to change its buffer while the core works.
+std::optional<Bytes> copy_byte_buffer(py::handle obj);
+
 struct BytesAndPath {
   Bytes bytes;
   std::optional<std::string> path;

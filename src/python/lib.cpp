@@ -1,8 +1,12 @@
 // Module start-up: builds the one flat module `_veltrin`, once per process.
 #include <pybind11/pybind11.h>
 
+#include "python/casting.hpp"
+#include "python/codec.hpp"
 #include "python/document.hpp"
+#include "python/font.hpp"
 #include "python/input.hpp"
+#include "python/utils.hpp"
 
 namespace py = pybind11;
 
@@ -14,10 +18,15 @@ PyObject* g_module = nullptr;                 // the built module, once it is co
 PyInterpreterState* g_interpreter = nullptr;  // the interpreter that first imported it
 
 // The groups, in the order the module publishes them. Groups still to come keep their place:
-// LAParams, casting, codec, font, ImageWriter, layout, stream, table, utils.
+// LAParams after the version; ImageWriter, layout, stream and table between the font and utility
+// groups.
 void populate(py::module_& m) {
   m.attr("__version__") = VELTRIN_VERSION;
+  register_casting_group(m);
+  register_codec_group(m);
   register_document_group(m);
+  register_font_group(m);
+  register_utils_group(m);
   install_finalization_hook(m);
 }
 

@@ -20,18 +20,6 @@ struct PyNumberTree {
   py::object obj;
 };
 
-// Whether the object has the attribute; a lookup error other than AttributeError is raised.
-bool has_attr(py::handle o, const char* name) {
-  PyObject* value = PyObject_GetAttrString(o.ptr(), name);
-  if (value != nullptr) {
-    Py_DECREF(value);
-    return true;
-  }
-  if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw py::error_already_set();
-  PyErr_Clear();
-  return false;
-}
-
 // A reference-like object: it has both `objid` and `resolve`.
 bool has_ref_attrs(py::handle o) { return has_attr(o, "objid") && has_attr(o, "resolve"); }
 

@@ -10,10 +10,18 @@ from pdfgen import simple_pdf
 
 def test_attribute_order_follows_the_groups():
     names = [n for n in vars(_veltrin) if not n.startswith("__") or n == "__version__"]
-    order = ["__version__", "PDFResourceManager", "PSLiteral", "PSKeyword", "PSBaseParser",
+    order = ["__version__",
+             "safe_int", "safe_float", "safe_matrix", "safe_rgb", "safe_cmyk", "safe_rect",
+             "safe_rect_list",
+             "ascii85decode", "asciihexdecode", "lzwdecode", "lzwdecode_with_earlychange",
+             "rldecode", "Arcfour", "CCITTG4Parser", "CCITTFaxDecoder",
+             "PDFResourceManager", "PSLiteral", "PSKeyword", "PSBaseParser",
              "PSStackParser", "PDFParser", "PDFDocument", "PDFStream", "PDFPage", "NumberTree",
              "LIT", "KWD", "decode_text", "isnumber", "PDFDocEncoding", "INF", "MATRIX_IDENTITY",
-             "KEYWORD_PROC_BEGIN", "KEYWORD_DICT_END"]
+             "KEYWORD_PROC_BEGIN", "KEYWORD_DICT_END",
+             "mult_matrix", "translate_matrix", "apply_matrix_pt", "apply_matrix_rect",
+             "format_int_alpha", "format_int_roman", "shorten_str", "reorder_text_for_output",
+             "unpad_aes", "Plane"]
     positions = [names.index(n) for n in order]
     assert positions == sorted(positions)
 
@@ -25,7 +33,8 @@ def public_callables():
         if isinstance(obj, type):
             yield name, obj
             for attr, member in vars(obj).items():
-                if not attr.startswith("_") and callable(member):
+                method = callable(member) or isinstance(member, classmethod)
+                if not attr.startswith("_") and method:
                     yield f"{name}.{attr}", getattr(obj, attr)
         elif callable(obj):
             yield name, obj
@@ -33,7 +42,7 @@ def public_callables():
 
 @pytest.mark.parametrize("name, obj", list(public_callables()), ids=lambda v: v if isinstance(v, str) else "")
 def test_every_callable_has_a_signature(name, obj):
-    if name == "PDFPage":  # made only by documents
+    if name in ("PDFPage", "CMapDB", "EncodingDB"):  # not made by calling the class
         return
     sig = inspect.signature(obj)
     assert all(p.name.isidentifier() for p in sig.parameters.values()), name

@@ -121,3 +121,17 @@ def test_number_tree_raises_attribute_lookup_errors_other_than_attribute_error()
 
     with pytest.raises(RuntimeError, match="broken objid"):
         _veltrin.NumberTree(Broken()).values
+
+
+def test_a_dict_changed_while_it_converts_is_read_from_a_snapshot():
+    attrs = {}
+
+    class Shrinks:
+        def __index__(self):
+            attrs.clear()
+            attrs.update({"K%d" % i: i for i in range(50)})
+            return 5
+
+    attrs.update({"Length": Shrinks(), "Filter": "FlateDecode"})
+    stream = _veltrin.PDFStream(attrs, b"raw")
+    assert stream.get_rawdata() == b"raw"

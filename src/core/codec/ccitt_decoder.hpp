@@ -23,6 +23,7 @@ class CCITTFaxDecoder {
   void output_line(std::uint64_t y, std::span<const std::int8_t> bits);
   // The rows packed so far; the decoder keeps them and may go on.
   Bytes close() const { return buf_; }
+  std::size_t output_size() const { return buf_.size(); }
 
   CCITTG4Parser& parser() { return parser_; }
   const CCITTG4Parser& parser() const { return parser_; }

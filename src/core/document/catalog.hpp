@@ -5,10 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -20,6 +22,7 @@
 #include "core/document/security/handler.hpp"
 #include "core/document/xref.hpp"
 #include "core/error/error.hpp"
+#include "core/font/font_fwd.hpp"
 #include "core/model/objects.hpp"
 #include "core/utils/geometry.hpp"
 
@@ -45,6 +48,24 @@ struct CachedObject {
 using ObjectCache = LruCache<std::uint32_t, CachedObject>;
 using PageCache = LruCache<std::size_t, PDFPage>;
 using FontEncodingCache = std::unordered_map<std::uint32_t, std::shared_ptr<const EncodingMap>>;
+
+// A font reached through a reference in a resource dictionary. The resource name is part of the
+// key because it becomes the name of a font whose dictionary gives none.
+struct FontCacheKey {
+  std::uint32_t objid = 0;
+  std::uint32_t genno = 0;
+  std::string name;
+  bool operator==(const FontCacheKey&) const = default;
+};
+struct FontCacheKeyHash {
+  std::size_t operator()(const FontCacheKey& key) const noexcept;
+};
+struct CachedFont {
+  std::shared_ptr<const PDFCIDFont> font;
+  LookupDeps deps;
+};
+using FontCache = std::unordered_map<FontCacheKey, CachedFont, FontCacheKeyHash>;
+using FontBuilder = std::function<std::shared_ptr<const PDFCIDFont>()>;
 
 // Where the object-stream index found an object: the stream's number and the position in it.
 struct ObjStmLocation {
@@ -156,8 +177,14 @@ class PDFDocument {
   // which is not cached. Defined with the font code.
   std::shared_ptr<const EncodingMap> get_or_build_font_encoding(std::uint32_t objid,
                                                                 const PDFObject& encoding) const;
+  // The font cached under `key`, or the one `build` makes, which is kept (unbounded: a document
+  // has few fonts). `build` runs without the lock and must give the same font whenever it is
+  // called for the same key. Defined with the font code.
+  std::shared_ptr<const PDFCIDFont> get_or_build_font(const FontCacheKey& key,
+                                                      const FontBuilder& build) const;
   Guarded<PageCache>& page_cache() const { return page_cache_; }
   Guarded<FontEncodingCache>& font_encoding_cache() const { return font_encoding_cache_; }
+  Guarded<FontCache>& font_cache() const { return font_cache_; }
   std::once_flag& page_index_once() const { return page_index_once_; }
   std::shared_ptr<const PageIndex>& page_index_slot() const { return page_index_; }
   // Object numbers held by the object cache, least recently used first.
@@ -193,6 +220,7 @@ class PDFDocument {
   mutable Guarded<ObjectCache> cache_;
   mutable Guarded<PageCache> page_cache_;
   mutable Guarded<FontEncodingCache> font_encoding_cache_;
+  mutable Guarded<FontCache> font_cache_;
   mutable std::shared_mutex objstm_index_mutex_;
   mutable std::shared_ptr<const ObjStmIndex> objstm_index_;
   SecurityHandlerPtr security_handler_;

@@ -113,6 +113,8 @@ class PDFStackValue {
 
   Type type() const { return static_cast<Type>(value_.index()); }
   const Value& value() const { return value_; }
+  // The payload moved out, for a caller that unwraps a value it built.
+  Value take() && { return std::move(value_); }
 
   const std::int64_t* int_if() const { return std::get_if<0>(&value_); }
   const double* real_if() const { return std::get_if<1>(&value_); }

@@ -13,4 +13,8 @@ bool is_white_space(char32_t c);
 // that does not start a well-formed character is not white space.
 bool is_all_white_space(std::string_view text);
 
+// The Alphabetic property: letters of every script, and marks and signs that behave as letters.
+// Digits and punctuation are not alphabetic.
+bool is_alphabetic(char32_t c);
+
 }  // namespace veltrin

@@ -1,0 +1,71 @@
+#include "core/interp/interpreter_core.hpp"
+
+#include <utility>
+
+#include "core/utils/matrix.hpp"
+
+namespace veltrin {
+
+bool FormId::operator==(const FormId& other) const {
+  if (key.index() != other.key.index()) return false;
+  if (const auto* ref = std::get_if<PDFObjRef>(&key)) return *ref == std::get<PDFObjRef>(other.key);
+  const SharedBytes& a = std::get<SharedBytes>(key);
+  const SharedBytes& b = std::get<SharedBytes>(other.key);
+  return a.data() == b.data() && a.size() == b.size();
+}
+
+PageGeometry page_geometry(const PDFPage& page) {
+  const Rect box = page.mediabox.value_or(Rect{0, 0, 612, 792});
+  const auto [x0, y0, x1, y1] = box;
+  Matrix ctm;
+  switch (page.rotate) {
+    case 90:
+      ctm = Matrix{0, -1, 1, 0, -y0, x1};
+      break;
+    case 180:
+      ctm = Matrix{-1, 0, 0, -1, x1, y1};
+      break;
+    case 270:
+      ctm = Matrix{0, 1, -1, 0, y1, -x0};
+      break;
+    default:
+      ctm = Matrix{1, 0, 0, 1, -x0, -y0};
+      break;
+  }
+  const double u = page.user_unit;
+  if (u != 1.0) ctm = mult_matrix(Matrix{u, 0, 0, u, 0, 0}, ctm);
+  return {box, ctm};
+}
+
+void InterpreterCore::init_resources(const PDFDict& dict) {
+  LoadedResources loaded = load_resources(dict, doc.get(), rsrcmgr.caching());
+  resources = std::move(loaded.resources);
+  fontmap = std::move(loaded.fontmap);
+  xobjmap = std::move(loaded.xobjmap);
+}
+
+InterpreterState InterpreterCore::snapshot_state() {
+  InterpreterState& own = *this;
+  InterpreterState state = std::exchange(own, InterpreterState{});
+  ctm = state.ctm;
+  current_point = state.current_point;
+  textstate = state.textstate.copy();
+  graphicstate = state.graphicstate.copy();
+  return state;
+}
+
+void InterpreterCore::restore_fields(InterpreterState&& state) {
+  static_cast<InterpreterState&>(*this) = std::move(state);
+}
+
+void InterpreterCore::reset_state(const Matrix& new_ctm) {
+  gstack.clear();
+  gstack_overflow = 0;
+  ctm = new_ctm;
+  textstate = PDFTextState();
+  graphicstate = PDFGraphicState();
+  curpath.clear();
+  current_point.reset();
+}
+
+}  // namespace veltrin

@@ -1,0 +1,239 @@
+#include "core/interp/resources.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/font/cid_font.hpp"
+#include "core/limits.hpp"
+
+namespace veltrin {
+
+namespace {
+
+// The value itself, or, for a reference, the object the document resolves it to (kept alive by
+// `holder`); null for a reference that cannot be followed.
+const PDFObject* follow(const PDFObject& value, const PDFDocument* doc, SharedObject& holder) {
+  if (!value.is_ref()) return &value;
+  if (doc == nullptr) return nullptr;
+  auto resolved = doc->resolve_internal_shared(value);
+  if (!resolved) return nullptr;
+  holder = std::move(*resolved);
+  return holder.get();
+}
+
+const PDFDict* follow_dict(const PDFObject* value, const PDFDocument* doc, SharedObject& holder) {
+  if (value == nullptr) return nullptr;
+  const PDFObject* target = follow(*value, doc, holder);
+  return target ? target->dict_if() : nullptr;
+}
+
+const PDFArray* follow_array(const PDFObject* value, const PDFDocument* doc,
+                             SharedObject& holder) {
+  if (value == nullptr) return nullptr;
+  const PDFObject* target = follow(*value, doc, holder);
+  return target ? target->array_if() : nullptr;
+}
+
+const PDFStream* follow_stream(const PDFObject* value, const PDFDocument* doc,
+                               SharedObject& holder) {
+  if (value == nullptr) return nullptr;
+  const PDFObject* target = follow(*value, doc, holder);
+  return target ? target->stream_if() : nullptr;
+}
+
+// The first descendant font of a composite font, as a copy to merge into.
+std::optional<PDFDict> get_descendant_font_spec(const PDFDict& spec, const PDFDocument* doc) {
+  SharedObject array_holder, dict_holder;
+  const PDFArray* descendants = follow_array(dict_get(spec, "DescendantFonts"), doc, array_holder);
+  if (descendants == nullptr || descendants->empty()) return std::nullopt;
+  const PDFDict* first = follow_dict(&descendants->front(), doc, dict_holder);
+  if (first == nullptr) return std::nullopt;
+  return *first;
+}
+
+// The embedded TrueType program of the font's descriptor.
+std::optional<Bytes> extract_fontfile2(const PDFDict& spec, const PDFDocument* doc) {
+  SharedObject descriptor_holder, stream_holder;
+  const PDFDict* descriptor = follow_dict(dict_get(spec, "FontDescriptor"), doc, descriptor_holder);
+  if (descriptor == nullptr) return std::nullopt;
+  const PDFStream* fontfile = follow_stream(dict_get(*descriptor, "FontFile2"), doc, stream_holder);
+  if (fontfile == nullptr) return std::nullopt;
+  return stream_bytes(*fontfile, doc);
+}
+
+// Replaces a reference entry by its object, when the document resolves it.
+void resolve_entry(PDFDict& spec, std::string_view key, const PDFDocument* doc) {
+  auto it = spec.find(key);
+  if (it == spec.end() || !it->second.is_ref() || doc == nullptr) return;
+  if (auto resolved = doc->resolve_internal_shared(it->second)) it->second = **resolved;
+}
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return lower(x) == lower(y);
+  });
+}
+
+bool is_jbig2_name(const PDFObject& value) {
+  const std::string* name = value.name_if();
+  return name != nullptr && equals_ignoring_ascii_case(*name, "JBIG2Decode");
+}
+
+// Reference objects on the current path, so that a parameter array holding a reference to itself
+// ends; shared references off the path are followed each time.
+struct DecodeParmsWalk {
+  const PDFDocument& doc;
+  std::vector<std::uint32_t> path;
+
+  PDFObject resolve(const PDFObject& object, std::size_t depth) {
+    if (depth >= limits::kMaxNestingDepth) return object;
+    if (const PDFArray* array = object.array_if()) {
+      PDFArray out;
+      out.reserve(array->size());
+      for (const PDFObject& element : *array) out.push_back(resolve(element, depth + 1));
+      return PDFObject::array(std::move(out));
+    }
+    if (const PDFDict* dict = object.dict_if()) {
+      PDFDict out = *dict;
+      if (auto it = out.find("JBIG2Globals"); it != out.end() && it->second.is_ref()) {
+        if (auto resolved = doc.resolve(it->second)) it->second = std::move(*resolved);
+      }
+      return PDFObject::dict(std::move(out));
+    }
+    if (const PDFObjRef* ref = object.ref_if()) {
+      if (std::ranges::find(path, ref->objid) != path.end()) return object;
+      auto resolved = doc.resolve_internal_shared(object);
+      if (!resolved) return object;
+      path.push_back(ref->objid);
+      PDFObject out = resolve(**resolved, depth + 1);
+      path.pop_back();
+      return out;
+    }
+    return object;
+  }
+};
+
+}  // namespace
+
+std::optional<Bytes> stream_bytes(const PDFStream& stream, const PDFDocument* doc) {
+  if (doc != nullptr) {
+    auto decoded = doc->decode_stream(stream);
+    if (!decoded) return std::nullopt;
+    return std::move(*decoded);
+  }
+  const ByteView data = stream.get_data();
+  return Bytes(data.begin(), data.end());
+}
+
+std::optional<Bytes> extract_tounicode(const PDFDict& spec, const PDFDocument* doc) {
+  const PDFObject* entry = dict_get(spec, "ToUnicode");
+  if (entry == nullptr) return std::nullopt;
+  if (const PDFStream* stream = entry->stream_if()) return stream_bytes(*stream, doc);
+  if (!entry->is_ref() || doc == nullptr) return std::nullopt;
+  SharedObject holder;
+  const PDFStream* stream = follow_stream(entry, doc, holder);
+  if (stream == nullptr) return std::nullopt;
+  return stream_bytes(*stream, doc);
+}
+
+bool stream_has_jbig2_filter(const PDFStream& stream) {
+  const PDFObject* filter = stream.get("Filter");
+  if (filter == nullptr) return false;
+  if (is_jbig2_name(*filter)) return true;
+  const PDFArray* filters = filter->array_if();
+  return filters != nullptr && std::ranges::any_of(*filters, is_jbig2_name);
+}
+
+PDFObject resolve_decode_parms(const PDFObject& object, const PDFDocument& doc) {
+  DecodeParmsWalk walk{doc, {}};
+  return walk.resolve(object, 0);
+}
+
+std::shared_ptr<const PDFCIDFont> build_resource_font(const PDFObject& entry,
+                                                      const std::string& name,
+                                                      const PDFDocument* doc) {
+  SharedObject holder;
+  const PDFDict* dict = follow_dict(&entry, doc, holder);
+  if (dict == nullptr) return nullptr;
+  PDFDict spec = *dict;
+
+  const PDFObject* subtype = dict_get(spec, "Subtype");
+  const bool is_type0 = subtype != nullptr && subtype->name_if() != nullptr &&
+                        *subtype->name_if() == "Type0";
+  if (is_type0) {
+    if (auto descendant = get_descendant_font_spec(spec, doc)) {
+      // Only these two entries of the composite font matter to the descendant's reading.
+      for (std::string_view key : {"ToUnicode", "Encoding"}) {
+        if (const PDFObject* value = dict_get(spec, key)) {
+          descendant->insert_or_assign(std::string(key), *value);
+        }
+      }
+      spec = std::move(*descendant);
+    }
+  }
+
+  const std::optional<Bytes> tounicode = extract_tounicode(spec, doc);
+
+  std::shared_ptr<const EncodingMap> encoding_override;
+  if (auto it = spec.find("Encoding"); it != spec.end() && it->second.is_ref() && doc != nullptr) {
+    const std::uint32_t objid = it->second.ref_if()->objid;
+    if (auto resolved = doc->resolve_internal_shared(it->second)) {
+      encoding_override = doc->get_or_build_font_encoding(objid, **resolved);
+      it->second = **resolved;
+    }
+  }
+  for (std::string_view key : {"Widths", "W", "FontDescriptor"}) resolve_entry(spec, key, doc);
+
+  const std::optional<Bytes> ttf = extract_fontfile2(spec, doc);
+  auto view = [](const std::optional<Bytes>& bytes) -> std::optional<ByteView> {
+    if (!bytes) return std::nullopt;
+    return ByteView(*bytes);
+  };
+  return std::make_shared<const PDFCIDFont>(PDFCIDFont::new_with_ttf_and_cid2unicode(
+      spec, view(tounicode), view(ttf), is_type0, name, std::move(encoding_override)));
+}
+
+LoadedResources load_resources(const PDFDict& resources, const PDFDocument* doc,
+                               bool cache_fonts) {
+  LoadedResources out;
+  out.resources = resources;
+  if (resources.empty()) return out;
+
+  SharedObject fonts_holder;
+  if (const PDFDict* fonts = follow_dict(dict_get(resources, "Font"), doc, fonts_holder)) {
+    for (const auto& [name, entry] : *fonts) {
+      std::shared_ptr<const PDFCIDFont> font;
+      const PDFObjRef* ref = entry.ref_if();
+      if (cache_fonts && doc != nullptr && ref != nullptr) {
+        font = doc->get_or_build_font(FontCacheKey{ref->objid, ref->genno, name},
+                                      [&] { return build_resource_font(entry, name, doc); });
+      } else {
+        font = build_resource_font(entry, name, doc);
+      }
+      if (font) out.fontmap.insert_or_assign(name, std::move(font));
+    }
+  }
+
+  SharedObject xobjects_holder;
+  if (const PDFDict* xobjects = follow_dict(dict_get(resources, "XObject"), doc, xobjects_holder)) {
+    for (const auto& [name, entry] : *xobjects) {
+      SharedObject stream_holder;
+      const PDFStream* found = follow_stream(&entry, doc, stream_holder);
+      if (found == nullptr) continue;
+      PDFStream stream = *found;
+      if (doc != nullptr && stream_has_jbig2_filter(stream)) {
+        if (auto it = stream.attrs.find("DecodeParms"); it != stream.attrs.end()) {
+          it->second = resolve_decode_parms(it->second, *doc);
+        }
+      }
+      out.xobjmap.insert_or_assign(name, std::move(stream));
+    }
+  }
+  return out;
+}
+
+}  // namespace veltrin
