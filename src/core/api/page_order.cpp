@@ -1,6 +1,7 @@
 #include "core/api/page_order.hpp"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/document/page_index.hpp"
 #include "core/document/page_iterator.hpp"
@@ -24,6 +25,12 @@ PageSelector::Verdict PageSelector::offer(std::size_t position) {
   if (maxpages_ > 0 && kept_ >= maxpages_) return Verdict::Stop;
   ++kept_;
   return Verdict::Keep;
+}
+
+std::int32_t page_id_of(std::size_t position) {
+  constexpr auto kMax = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+  return position < kMax ? static_cast<std::int32_t>(position + 1)
+                         : std::numeric_limits<std::int32_t>::max();
 }
 
 std::vector<std::size_t> build_page_order(const PDFDocument& doc, const ExtractOptions& options) {

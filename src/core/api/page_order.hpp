@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -30,6 +31,10 @@ class PageSelector {
   std::size_t maxpages_;
   std::size_t kept_ = 0;
 };
+
+// The page id the whole-document calls give the page at a 0-based position: position + 1,
+// held at the largest 32-bit id.
+std::int32_t page_id_of(std::size_t position);
 
 // The kept positions among the document's page index, ascending and without repetitions;
 // positions at or beyond the page count never appear.

@@ -9,4 +9,11 @@ const LTPage& PDFPageAggregator::get_result() const {
   return *result_;
 }
 
+LTPage PDFPageAggregator::take_result() {
+  if (!result_) fatal_error("No result available");
+  LTPage page = std::move(*result_);
+  result_.reset();
+  return page;
+}
+
 }  // namespace veltrin

@@ -71,6 +71,9 @@ class PDFPageAggregator : public RecordingDevice {
   // The last finished page. Asking before any page has ended is a broken pairing of calls and
   // stops the process with "No result available".
   const LTPage& get_result() const;
+  // The same page moved out, for a caller that is done with the device; the same stop when
+  // there is none.
+  LTPage take_result();
 
  private:
   std::optional<LTPage> result_;

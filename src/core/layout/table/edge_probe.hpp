@@ -4,6 +4,8 @@
 
 #include <span>
 
+#include "core/document/catalog.hpp"
+#include "core/document/page.hpp"
 #include "core/interp/device.hpp"
 
 namespace veltrin {
@@ -31,5 +33,9 @@ class PDFEdgeProbe : public PDFDevice {
 };
 
 static_assert(PDFDeviceType<PDFEdgeProbe>);
+
+// Whether the page, forms included, paints a line or a curve: one interpreter run with the
+// probe, fonts cached as `caching` says.
+bool page_has_edges(const PDFPage& page, const PDFDocument::Ptr& doc, bool caching);
 
 }  // namespace veltrin
