@@ -1,5 +1,5 @@
-// Whole-document text extraction: a generated 200-page document and the 117-page book of the
-// corpus, each on one thread and on all threads, in pages per second.
+// Whole-document text extraction: a generated 200-page document, the 117-page book of the
+// corpus and the 1,611-page book, each on one thread and on all threads, in pages per second.
 #include <oneapi/tbb/global_control.h>
 
 #include <algorithm>
@@ -97,6 +97,12 @@ int main() {
     measure("GeoTopo-komprimiert.pdf", *bytes, 3);
   } else {
     std::printf("%s not found\n", book.c_str());
+  }
+  const std::string long_book = std::string(VELTRIN_BOOKS_DIR) + "/source3.pdf";
+  if (auto bytes = read_file(long_book)) {
+    measure("source3.pdf", *bytes, 1);
+  } else {
+    std::printf("%s not found\n", long_book.c_str());
   }
   return 0;
 }
