@@ -1,6 +1,7 @@
 #include "core/converter/layout_analyzer.hpp"
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -30,8 +31,8 @@ std::optional<ArenaPage> PDFLayoutAnalyzer::end_page_arena() {
   cur_item_.reset();
   ArenaPage page(arena_.bump(), pageno_, container.bbox, 0.0);
   page.items = std::move(container.items);
-  // Wraps like the page counter of the tools this mirrors; only reached after 2^31 pages.
-  pageno_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(pageno_) + 1U);
+  // Held at the largest id rather than wrapping round to negative ones.
+  if (pageno_ < std::numeric_limits<std::int32_t>::max()) ++pageno_;
   return page;
 }
 
