@@ -16,13 +16,14 @@ namespace veltrin {
 
 using ColorComponents = std::vector<double>;
 
-// A painted path as segments: the operator letter and its points.
-struct PathSegment {
+// A painted path as segments: the operator letter and its points, already in page space (the
+// interpreter's PathSegment is the segment before the matrix).
+struct OriginalPathSegment {
   char op = 0;
   std::vector<Point> points;
-  bool operator==(const PathSegment&) const = default;
+  bool operator==(const OriginalPathSegment&) const = default;
 };
-using OriginalPath = std::vector<PathSegment>;
+using OriginalPath = std::vector<OriginalPathSegment>;
 
 struct DashingStyle {
   std::vector<double> dash_array;

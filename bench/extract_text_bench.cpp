@@ -1,0 +1,108 @@
+// Whole-document text extraction: a generated 200-page document, the 117-page book of the
+// corpus and the 1,611-page book, each on one thread and on all threads, in pages per second.
+#include <oneapi/tbb/global_control.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "bench_timing.hpp"
+#include "core/api/extract_text.hpp"
+#include "core/api/options.hpp"
+#include "core/document/catalog.hpp"
+#include "core/document/page_index.hpp"
+#include "support/pdf_writer.hpp"
+
+namespace {
+
+using veltrin::PDFDocument;
+
+// 200 pages of 50 lines in three fonts, with kerned TJ arrays and a ruled frame per page.
+std::string make_document(int pages) {
+  veltrin::testing::PdfWriter w;
+  std::string kids;
+  for (int i = 0; i < pages; ++i) kids += std::to_string(10 + 2 * i) + " 0 R ";
+  w.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  w.object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) +
+                  " /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R /F2 4 0 R /F3 5 0 "
+                  "R >> >> >>");
+  w.object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  w.object(4, "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>");
+  w.object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>");
+  const char* words[] = {"layout", "analysis", "of", "pages", "in", "parallel", "with",
+                         "arenas", "text", "boxes", "lines", "characters"};
+  for (int p = 0; p < pages; ++p) {
+    std::string content = "0.5 w 50 50 512 692 re S 50 400 m 562 400 l S\n";
+    for (int line = 0; line < 50; ++line) {
+      const char* font = line % 7 == 0 ? "F2" : (line % 11 == 0 ? "F3" : "F1");
+      content += std::string("BT /") + font + " 10 Tf 60 " + std::to_string(730 - 13 * line) +
+                 " Td [(";
+      for (int k = 0; k < 9; ++k) {
+        content += words[(p + line * 3 + k) % 12];
+        content += k % 3 == 2 ? ") -120 (" : " ";
+      }
+      content += ")] TJ ET\n";
+    }
+    const int num = 10 + 2 * p;
+    w.object(num, "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(num + 1) + " 0 R >>");
+    w.stream(num + 1, "", content);
+  }
+  return w.finish("/Root 1 0 R");
+}
+
+std::optional<std::string> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Best of `rounds` runs.
+void measure(const char* what, const std::string& bytes, int rounds) {
+  auto doc = PDFDocument::new_with_cache(veltrin::as_bytes(bytes), "", 1024);
+  if (!doc) {
+    std::fprintf(stderr, "%s: open failed: %s\n", what, doc.error().message().c_str());
+    return;
+  }
+  const std::size_t pages = (*doc)->page_index().len();
+  for (const bool one_thread : {true, false}) {
+    std::optional<tbb::global_control> limit;
+    if (one_thread) limit.emplace(tbb::global_control::max_allowed_parallelism, 1);
+    double best = 1e300;
+    std::size_t chars = 0;
+    for (int r = 0; r < rounds; ++r) {
+      // A fresh document each round, so that no round profits from the caches of the last.
+      auto fresh = PDFDocument::new_with_cache(veltrin::as_bytes(bytes), "", 1024);
+      const double s = veltrin::bench::seconds([&] {
+        auto text = veltrin::extract_text_with_document(*fresh, veltrin::ExtractOptions{});
+        chars = text ? text->size() : 0;
+      });
+      best = std::min(best, s);
+    }
+    std::printf("%-28s %-11s %4zu pages %9zu bytes of text %8.1f ms %8.1f pages/s\n", what,
+                one_thread ? "one thread" : "all threads", pages, chars, best * 1000.0,
+                static_cast<double>(pages) / best);
+  }
+}
+
+}  // namespace
+
+int main() {
+  std::printf("threads available: %zu\n", veltrin::default_thread_count());
+  measure("generated document", make_document(200), 5);
+  const std::string book = std::string(VELTRIN_CORPUS_DIR) + "/GeoTopo-komprimiert.pdf";
+  if (auto bytes = read_file(book)) {
+    measure("GeoTopo-komprimiert.pdf", *bytes, 3);
+  } else {
+    std::printf("%s not found\n", book.c_str());
+  }
+  const std::string long_book = std::string(VELTRIN_BOOKS_DIR) + "/source3.pdf";
+  if (auto bytes = read_file(long_book)) {
+    measure("source3.pdf", *bytes, 1);
+  } else {
+    std::printf("%s not found\n", long_book.c_str());
+  }
+  return 0;
+}

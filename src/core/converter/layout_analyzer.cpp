@@ -1,0 +1,167 @@
+#include "core/converter/layout_analyzer.hpp"
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <utility>
+
+#include "core/layout/materialize.hpp"
+#include "core/utils/fatal.hpp"
+#include "core/utils/matrix.hpp"
+#include "core/utils/numfmt.hpp"
+
+namespace veltrin {
+
+PDFLayoutAnalyzer::PDFLayoutAnalyzer(std::optional<LAParams> laparams, std::int32_t pageno,
+                                     PageArena& arena)
+    : pageno_(pageno), laparams_(std::move(laparams)), arena_(arena) {}
+
+void PDFLayoutAnalyzer::begin_page(const Rect& mediabox, const Matrix& ctm) {
+  const Rect box = apply_matrix_rect(ctm, mediabox);
+  marked_content_stack_.clear();
+  cur_item_.emplace(ArenaContainer{
+      Rect{0.0, 0.0, std::fabs(box.x0 - box.x1), std::fabs(box.y0 - box.y1)},
+      BumpList<ArenaItem>(arena_.bump())});
+}
+
+std::optional<ArenaPage> PDFLayoutAnalyzer::end_page_arena() {
+  if (!stack_.empty()) fatal_error("stack not empty");
+  if (!cur_item_) return std::nullopt;
+  ArenaContainer container = std::move(*cur_item_);
+  cur_item_.reset();
+  ArenaPage page(arena_.bump(), pageno_, container.bbox, 0.0);
+  page.items = std::move(container.items);
+  // Held at the largest id rather than wrapping round to negative ones.
+  if (pageno_ < std::numeric_limits<std::int32_t>::max()) ++pageno_;
+  return page;
+}
+
+std::optional<LTPage> PDFLayoutAnalyzer::end_page() {
+  std::optional<ArenaPage> records = end_page_arena();
+  if (!records) return std::nullopt;
+  LTPage page = records->materialize(arena_);
+  if (laparams_) page.container.analyze(*laparams_);
+  return page;
+}
+
+void PDFLayoutAnalyzer::begin_figure(std::string_view name, const Rect& bbox,
+                                     const Matrix& matrix) {
+  if (cur_item_) {
+    stack_.push_back(std::move(*cur_item_));
+    cur_item_.reset();
+  }
+  const Matrix combined = mult_matrix(matrix, ctm_);
+  // The numbers are an origin, a width and a height.
+  const Rect rect{bbox.x0, bbox.y0, bbox.x0 + bbox.x1, bbox.y0 + bbox.y1};
+  figure_stack_.push_back(
+      FigureState{arena_.intern(name), FormRect{bbox.x0, bbox.y0, bbox.x1, bbox.y1}, combined});
+  cur_item_.emplace(
+      ArenaContainer{apply_matrix_rect(combined, rect), BumpList<ArenaItem>(arena_.bump())});
+}
+
+void PDFLayoutAnalyzer::end_figure() {
+  if (!cur_item_) return;
+  ArenaContainer figure = std::move(*cur_item_);
+  cur_item_.reset();
+  if (figure_stack_.empty()) return;
+  const FigureState state = figure_stack_.back();
+  figure_stack_.pop_back();
+  if (stack_.empty()) return;
+  ArenaContainer parent = std::move(stack_.back());
+  stack_.pop_back();
+  parent.items.push_back(
+      ArenaFigure{state.name, state.bbox, state.matrix, std::move(figure.items)});
+  cur_item_.emplace(std::move(parent));
+}
+
+namespace {
+
+// Integers are taken modulo 2^32, as a 32-bit field would store them.
+std::optional<std::int32_t> int32_of(const PDFObject* obj) {
+  if (obj == nullptr) return std::nullopt;
+  const std::int64_t* value = obj->int_if();
+  if (value == nullptr) return std::nullopt;
+  return static_cast<std::int32_t>(*value);
+}
+
+}  // namespace
+
+void PDFLayoutAnalyzer::render_image(std::string_view name, const PDFStream& stream) {
+  if (stack_.empty()) return;
+  if (!cur_item_) return;
+  const ImageSrcSize srcsize{int32_of(stream.get_any({"Width", "W"})),
+                             int32_of(stream.get_any({"Height", "H"}))};
+  const PDFObject* mask = stream.get_any({"ImageMask", "IM"});
+  const bool imagemask = mask != nullptr && mask->bool_if() != nullptr && *mask->bool_if();
+  const std::int32_t bits = int32_of(stream.get_any({"BitsPerComponent", "BPC"})).value_or(1);
+  BumpList<StrKey> colorspace(arena_.bump());
+  if (const PDFObject* cs = stream.get_any({"ColorSpace", "CS"})) {
+    if (const std::string* single = cs->name_if()) {
+      colorspace.push_back(arena_.intern(*single));
+    } else if (const PDFArray* list = cs->array_if()) {
+      for (const PDFObject& element : *list) {
+        if (const std::string* n = element.name_if()) colorspace.push_back(arena_.intern(*n));
+      }
+    }
+  }
+  // Image files are written only by the image-exporting entry point, which attaches a writer;
+  // no device here has one.
+  cur_item_->items.push_back(ArenaImage{arena_.intern(name), cur_item_->bbox, srcsize, imagemask,
+                                        bits, std::move(colorspace)});
+}
+
+void PDFLayoutAnalyzer::begin_tag(const PSLiteral& tag, const PDFStackDict* props) {
+  std::optional<std::int32_t> mcid;
+  if (props != nullptr) {
+    if (auto it = props->find(std::string_view("MCID")); it != props->end()) {
+      if (const std::int64_t* value = it->second.int_if()) {
+        mcid = static_cast<std::int32_t>(*value);
+      }
+    }
+  }
+  const std::optional<std::int32_t> effective = mcid ? mcid : current_mcid();
+  marked_content_stack_.push_back(MarkedContentState{arena_.intern(tag.name()), mcid, effective});
+}
+
+void PDFLayoutAnalyzer::end_tag() {
+  if (!marked_content_stack_.empty()) marked_content_stack_.pop_back();
+}
+
+std::optional<std::int32_t> PDFLayoutAnalyzer::current_mcid() const {
+  if (marked_content_stack_.empty()) return std::nullopt;
+  return marked_content_stack_.back().effective_mcid;
+}
+
+std::optional<StrKey> PDFLayoutAnalyzer::current_tag() const {
+  if (marked_content_stack_.empty()) return std::nullopt;
+  return marked_content_stack_.back().tag;
+}
+
+GlyphStyle PDFLayoutAnalyzer::glyph_style(const PDFGraphicState& gstate,
+                                          std::string_view fontname) {
+  GlyphStyle style;
+  style.fontname = arena_.intern(fontname);
+  style.ncs_name = arena_.intern(gstate.ncs.name);
+  style.scs_name = arena_.intern(gstate.scs.name);
+  // The non-stroking colour is interned first.
+  const std::vector<double> ncolor = gstate.ncolor.to_vec();
+  style.ncolor = arena_.intern_color(ncolor);
+  const std::vector<double> scolor = gstate.scolor.to_vec();
+  style.scolor = arena_.intern_color(scolor);
+  style.mcid = current_mcid();
+  style.tag = current_tag();
+  return style;
+}
+
+void PDFLayoutAnalyzer::add_char(const ArenaChar& ch) {
+  if (cur_item_) cur_item_->items.push_back(ch);
+}
+
+std::string handle_undefined_char(std::uint32_t cid) {
+  std::string text = "(cid:";
+  append_int(text, cid);
+  text += ')';
+  return text;
+}
+
+}  // namespace veltrin

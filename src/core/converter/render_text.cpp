@@ -1,0 +1,223 @@
+#include "core/converter/render_text.hpp"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/font/cid_font.hpp"
+#include "core/utils/matrix.hpp"
+
+namespace veltrin {
+namespace {
+
+// False when either product is NaN.
+bool is_upright(double scaling, const Matrix& m) {
+  return 0.0 < scaling * (m.a * m.d) && m.b * m.c <= 0.0;
+}
+
+// The linear part of a fixed box's four corners under a fixed matrix, so that a glyph whose box
+// does not depend on its position costs only the translation. The corners, their order and the
+// rounding are those of apply_matrix_rect, which gives the same bits.
+class FixedBoxCorners {
+ public:
+  FixedBoxCorners(const Matrix& m, const Rect& box) {
+    const std::array<Point, 4> corners = {
+        Point{box.x0, box.y0}, Point{box.x0, box.y1}, Point{box.x1, box.y0},
+        Point{box.x1, box.y1}};
+    for (std::size_t i = 0; i < 4; ++i) {
+      lx_[i] = std::fma(m.a, corners[i].x, m.c * corners[i].y);
+      ly_[i] = std::fma(m.b, corners[i].x, m.d * corners[i].y);
+    }
+  }
+
+  Rect placed(double e, double f) const {
+    Rect out{e + lx_[0], f + ly_[0], e + lx_[0], f + ly_[0]};
+    for (std::size_t i = 1; i < 4; ++i) {
+      out.x0 = std::fmin(out.x0, e + lx_[i]);
+      out.y0 = std::fmin(out.y0, f + ly_[i]);
+      out.x1 = std::fmax(out.x1, e + lx_[i]);
+      out.y1 = std::fmax(out.y1, f + ly_[i]);
+    }
+    return out;
+  }
+
+ private:
+  std::array<double, 4> lx_{};
+  std::array<double, 4> ly_{};
+};
+
+// The text of a byte drawn without a font: printable ASCII as itself.
+std::string_view placeholder_text(std::uint32_t code, std::string& scratch) {
+  static constexpr std::array<char, 95> kPrintable = [] {
+    std::array<char, 95> chars{};
+    for (std::size_t i = 0; i < chars.size(); ++i) chars[i] = static_cast<char>(0x20 + i);
+    return chars;
+  }();
+  if (code >= 0x20 && code <= 0x7E) return {&kPrintable[code - 0x20], 1};
+  scratch = handle_undefined_char(code);
+  return scratch;
+}
+
+ArenaChar glyph_record(const GlyphStyle& style, const Rect& bbox, StrKey text, double size,
+                       bool upright, double adv, const Matrix& matrix) {
+  ArenaChar ch;
+  ch.bbox = bbox;
+  ch.text = text;
+  ch.fontname = style.fontname;
+  ch.size = size;
+  ch.upright = upright;
+  ch.adv = adv;
+  ch.matrix = matrix;
+  ch.mcid = style.mcid;
+  ch.tag = style.tag;
+  ch.ncs_name = style.ncs_name;
+  ch.scs_name = style.scs_name;
+  ch.ncolor = style.ncolor;
+  ch.scolor = style.scolor;
+  return ch;
+}
+
+}  // namespace
+
+double PDFLayoutAnalyzer::render_char(const Matrix& matrix, const PDFCIDFont& font,
+                                      double fontsize, double scaling, double rise,
+                                      std::uint32_t cid, const GlyphStyle& style) {
+  const double textwidth = font.char_width(cid);
+  const double adv = scaling * (fontsize * textwidth);
+  if (!cur_item_) return adv;
+
+  std::optional<std::string> text = font.to_unichr(cid);
+  if (!text) text = handle_undefined_char(cid);
+
+  const bool vertical = font.is_vertical();
+  const CharDisp textdisp = font.char_disp(cid);
+  Rect box;
+  const CharDisp::Vertical* disp = vertical ? textdisp.vertical_if() : nullptr;
+  if (disp == nullptr) {
+    const double y0 = rise + fontsize * font.get_descent();
+    box = Rect{0.0, y0, adv, fontsize + y0};
+  } else {
+    const double vy = (fontsize * (1000.0 - disp->vy)) * 0.001;
+    const double vx = disp->vx ? (fontsize * *disp->vx) * 0.001 : fontsize * 0.5;
+    // y0 lies above y1 for a positive advance; the mapping below sorts the corners.
+    box = Rect{-vx, adv + (rise + vy), fontsize - vx, rise + vy};
+  }
+  const Rect bbox = apply_matrix_rect(matrix, box);
+
+  cur_item_->items.push_back(glyph_record(style, bbox, arena_.intern(*text),
+                                           vertical ? bbox.width() : bbox.height(),
+                                           is_upright(scaling, matrix), adv, matrix));
+  return adv;
+}
+
+void render_text_sequence(PDFLayoutAnalyzer& analyzer, PDFTextState& textstate,
+                          std::span<const PDFTextSeqItem> seq,
+                          const PDFGraphicState& graphicstate) {
+  if ((textstate.render & ~4) == 3) return;
+
+  const Matrix m = mult_matrix(textstate.matrix, analyzer.ctm());
+  const double fontsize = textstate.fontsize;
+  const double rise = textstate.rise;
+  const double scaling = textstate.scaling * 0.01;
+  const double charspace = textstate.charspace * scaling;
+  const double wordspace = textstate.wordspace * scaling;
+  const double dxscale = (fontsize * 0.001) * scaling;
+  double x = textstate.linematrix.x;
+  double y = textstate.linematrix.y;
+  bool needcharspace = false;
+  // Held for the whole operation, whatever happens to the text state's own handle.
+  const std::shared_ptr<const PDFCIDFont> font = textstate.font;
+  const bool vertical = font && font->is_vertical();
+
+  // The placeholder glyph of a missing font has one box for the whole operation.
+  const double placeholder_width = (fontsize * scaling) * 0.6;
+  const double placeholder_y0 = rise + fontsize * -0.25;
+  std::optional<FixedBoxCorners> placeholder;
+  const bool placeholder_upright = is_upright(scaling, m);
+
+  // Interned on the first glyph that is recorded.
+  std::optional<GlyphStyle> style;
+  const auto style_for = [&]() -> const GlyphStyle& {
+    if (!style) {
+      std::string_view fontname = "unknown";
+      if (font) {
+        if (auto name = font->fontname()) fontname = *name;
+      } else if (textstate.fontname) {
+        fontname = *textstate.fontname;
+      }
+      style = analyzer.glyph_style(graphicstate, fontname);
+    }
+    return *style;
+  };
+
+  std::vector<std::uint32_t> cids;
+  std::string scratch;
+  for (const PDFTextSeqItem& item : seq) {
+    if (const double* n = item.number_if()) {
+      const double adj = dxscale * *n;
+      if (vertical) {
+        y -= adj;
+      } else {
+        x -= adj;
+      }
+      needcharspace = true;
+      continue;
+    }
+    const Bytes& bytes = *item.bytes_if();
+    if (font) {
+      font->decode_into(bytes, cids);
+    } else {
+      cids.assign(bytes.begin(), bytes.end());
+    }
+    for (const std::uint32_t cid : cids) {
+      if (needcharspace) {
+        if (vertical) {
+          y += charspace;
+        } else {
+          x += charspace;
+        }
+      }
+      const Matrix charmatrix{m.a, m.b, m.c, m.d, m.e + (m.a * x + m.c * y),
+                              m.f + (m.b * x + m.d * y)};
+      double adv = 0.0;
+      if (font) {
+        static const GlyphStyle kUnused{};
+        const GlyphStyle& s = analyzer.has_container() ? style_for() : kUnused;
+        adv = analyzer.render_char(charmatrix, *font, fontsize, scaling, rise, cid, s);
+      } else {
+        adv = placeholder_width;
+        if (analyzer.has_container()) {
+          if (!placeholder) {
+            placeholder.emplace(
+                m, Rect{0.0, placeholder_y0, placeholder_width, fontsize + placeholder_y0});
+          }
+          const Rect bbox = placeholder->placed(charmatrix.e, charmatrix.f);
+          analyzer.add_char(glyph_record(style_for(), bbox,
+                                         analyzer.arena().intern(placeholder_text(cid, scratch)),
+                                         bbox.height(), placeholder_upright, adv, charmatrix));
+        }
+      }
+      if (vertical) {
+        y += adv;
+      } else {
+        x += adv;
+      }
+      if (wordspace != 0.0 && cid == 32) {
+        if (vertical) {
+          y += wordspace;
+        } else {
+          x += wordspace;
+        }
+      }
+      needcharspace = true;
+    }
+  }
+  textstate.linematrix = Point{x, y};
+}
+
+}  // namespace veltrin

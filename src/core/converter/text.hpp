@@ -1,0 +1,111 @@
+// The text writer: analysed layout pages as plain text. Each text box's text is followed by a
+// line feed and each page by a form feed; nothing else is added. Output errors are dropped, so
+// a failing sink loses text silently, as every writer does.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "core/converter/output_sink.hpp"
+#include "core/layout/container.hpp"
+#include "core/layout/params.hpp"
+#include "core/utils/numfmt.hpp"
+
+namespace veltrin {
+
+template <OutputSink Sink>
+class TextConverter {
+ public:
+  // `codec` and `pageno` are kept for the caller but change nothing: the output is always
+  // UTF-8 and page numbers come from the pages. Writes nothing yet.
+  TextConverter(Sink outfp, std::string codec, std::int32_t pageno,
+                std::optional<LAParams> laparams, bool showpageno)
+      : outfp_(std::move(outfp)),
+        codec_(std::move(codec)),
+        pageno_(pageno),
+        laparams_(std::move(laparams)),
+        showpageno_(showpageno) {}
+
+  // Writes one page: its page-number line when asked for, its items, a form feed. The page is
+  // consumed.
+  void receive_layout(LTPage ltpage) {
+    if (showpageno_) {
+      std::string line = "Page ";
+      append_int(line, ltpage.pageid);
+      line += '\n';
+      write_text(line);
+    }
+    const LTItem page(Owned<LTPage>(std::move(ltpage)));
+    render_item(page);
+    write_text("\f");
+  }
+
+  // One item and everything inside it, in order. Figures and pages are walked without
+  // recursion, however deep they nest.
+  void render_item(const LTItem& item) {
+    std::vector<std::pair<const LTItem*, const LTItem*>> pending;
+    const auto enter = [&](const LTItem& it) {
+      std::span<const LTItem> children = render_own(it);
+      if (!children.empty()) {
+        pending.emplace_back(children.data(), children.data() + children.size());
+      }
+    };
+    enter(item);
+    while (!pending.empty()) {
+      auto& [next, end] = pending.back();
+      if (next == end) {
+        pending.pop_back();
+        continue;
+      }
+      const LTItem& child = *next++;
+      enter(child);
+    }
+  }
+
+  // The UTF-8 bytes of `text` in one write; an output error is dropped.
+  void write_text(std::string_view text) { (void)veltrin::write_text(outfp_, text); }
+  void flush() { (void)outfp_.flush(); }
+
+  Sink& outfp() { return outfp_; }
+  const std::string& codec() const { return codec_; }
+  std::int32_t pageno() const { return pageno_; }
+  const std::optional<LAParams>& laparams() const { return laparams_; }
+  bool showpageno() const { return showpageno_; }
+
+ private:
+  // Writes what belongs to the item itself and returns the items it contains.
+  std::span<const LTItem> render_own(const LTItem& item) {
+    return std::visit(
+        [&](const auto& it) -> std::span<const LTItem> {
+          using T = std::decay_t<decltype(it)>;
+          if constexpr (std::is_same_v<T, LTChar> || std::is_same_v<T, LTAnno>) {
+            write_text(it.text);
+          } else if constexpr (std::is_same_v<T, TextLineType>) {
+            write_text(it.get_text());
+          } else if constexpr (std::is_same_v<T, TextBoxType>) {
+            write_text(it.get_text());
+            write_text("\n");
+          } else if constexpr (std::is_same_v<T, Owned<LTFigure>> ||
+                               std::is_same_v<T, Owned<LTPage>>) {
+            return it->container.items;
+          }
+          return {};
+        },
+        static_cast<const LTItem::variant&>(item));
+  }
+
+  Sink outfp_;
+  std::string codec_;
+  std::int32_t pageno_;
+  std::optional<LAParams> laparams_;
+  bool showpageno_;
+};
+
+}  // namespace veltrin
