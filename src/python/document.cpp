@@ -7,6 +7,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "core/api/options.hpp"
 #include "core/document/catalog.hpp"
 #include "core/document/labels.hpp"
 #include "core/document/page.hpp"
@@ -23,8 +24,6 @@ namespace veltrin::python {
 
 namespace {
 
-constexpr std::size_t kObjectCacheCapacity = 1024;
-
 [[noreturn]] void raise_value_error(const std::string& prefix, const PdfError& error) {
   throw py::value_error(prefix + error.message());
 }
@@ -36,8 +35,8 @@ PDFDocument::Ptr opened_or_raise(Result<PDFDocument::Ptr> opened) {
 
 PyPDFDocument make_document(PDFDocument::Ptr doc) { return PyPDFDocument{std::move(doc), {}}; }
 
-std::size_t cache_capacity(py::handle caching) {
-  return arg_bool(caching, "caching") ? kObjectCacheCapacity : 0;
+std::size_t capacity_arg(py::handle caching) {
+  return cache_capacity(arg_bool(caching, "caching"));
 }
 
 // One dict per dictionary, each value converted on its own (a fresh visited set per value).
@@ -117,7 +116,7 @@ void register_document_class(py::module_& m) {
       "Creates a document from PDF bytes and provides access to pages.")
       .def(py::init([](py::handle data, py::handle password, py::handle caching) {
              const std::string pw = arg_str(password, "password");
-             const std::size_t capacity = cache_capacity(caching);
+             const std::size_t capacity = capacity_arg(caching);
              return make_document(open_document(pdf_input_from_py(data), pw, capacity));
            }),
            "__init__(self, data, password=\"\", caching=True)\n--\n\n", py::arg("data"),
@@ -127,7 +126,7 @@ void register_document_class(py::module_& m) {
           [](py::handle path, py::handle password, py::handle caching) {
             const std::string p = arg_str(path, "path");
             const std::string pw = arg_str(password, "password");
-            return make_document(open_document_at_path(p, pw, cache_capacity(caching)));
+            return make_document(open_document_at_path(p, pw, capacity_arg(caching)));
           },
           "from_path(path, password=\"\", caching=True)\n--\n\n"
           "Create a new PDFDocument from a file path using memory-mapped I/O.\n\n"
