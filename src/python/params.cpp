@@ -1,6 +1,7 @@
 #include "python/params.hpp"
 
 #include <string>
+#include <utility>
 
 #include "core/utils/numfmt.hpp"
 #include "python/args.hpp"
@@ -22,27 +23,27 @@ std::optional<double> arg_boxes_flow(py::handle value) {
 }
 
 std::string laparams_repr(const PyLAParams& p) {
-  std::string out = "LAParams(line_overlap=";
-  append_float_display(out, p.line_overlap);
-  out += ", char_margin=";
-  append_float_display(out, p.char_margin);
-  out += ", line_margin=";
-  append_float_display(out, p.line_margin);
-  out += ", word_margin=";
-  append_float_display(out, p.word_margin);
-  out += ", boxes_flow=";
+  const std::pair<const char*, double> margins[] = {{"line_overlap", p.line_overlap},
+                                                    {"char_margin", p.char_margin},
+                                                    {"line_margin", p.line_margin},
+                                                    {"word_margin", p.word_margin}};
+  std::string out = "LAParams(";
+  for (const auto& [name, value] : margins) {
+    out += name;
+    out += '=';
+    append_float_display(out, value);
+    out += ", ";
+  }
+  out += "boxes_flow=";
   if (p.boxes_flow) {
     out += "Some(";
     append_float_debug(out, *p.boxes_flow);
-    out += ")";
+    out += ')';
   } else {
     out += "None";
   }
-  out += ", detect_vertical=";
-  out += p.detect_vertical ? "true" : "false";
-  out += ", all_texts=";
-  out += p.all_texts ? "true" : "false";
-  out += ")";
+  out += p.detect_vertical ? ", detect_vertical=true" : ", detect_vertical=false";
+  out += p.all_texts ? ", all_texts=true)" : ", all_texts=false)";
   return out;
 }
 
