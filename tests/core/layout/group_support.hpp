@@ -73,6 +73,21 @@ inline std::string describe_group(const LTTextGroup& group) {
   return out + "]";
 }
 
+// The tree by box indices: "(0 1)" for a group, "v(0 1)" for a vertical one.
+inline std::string outline_group(const LTTextGroup& group) {
+  std::string out = group.vertical ? "v(" : "(";
+  for (std::size_t i = 0; i < group.elements.size(); ++i) {
+    if (i != 0) out += " ";
+    const TextGroupElement& element = group.elements[i];
+    if (const auto* box = std::get_if<TextBoxType>(&element)) {
+      out += std::to_string(box->box_index());
+    } else {
+      out += outline_group(*std::get<Owned<LTTextGroup>>(element));
+    }
+  }
+  return out + ")";
+}
+
 // Orders and numbers the groups as the page analysis does: each in turn, one counter.
 inline void order_and_number(std::vector<LTTextGroup>& groups, const LAParams& params) {
   IndexAssigner counter;
