@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <queue>
 #include <tuple>
 #include <vector>
 
@@ -158,8 +157,30 @@ struct LaterLeaves {
   bool operator()(const BestEntry& a, const BestEntry& b) const { return leaves_before(b, a); }
 };
 
-// Yields the entry that leaves first.
-using BestHeap = std::priority_queue<BestEntry, std::vector<BestEntry>, LaterLeaves>;
+// The queue: a binary heap that yields the entry that leaves first, and can shed entries in bulk.
+class BestHeap {
+ public:
+  bool empty() const { return items_.empty(); }
+  std::size_t size() const { return items_.size(); }
+  const BestEntry& top() const { return items_.front(); }
+  void push(const BestEntry& entry) {
+    items_.push_back(entry);
+    std::push_heap(items_.begin(), items_.end(), LaterLeaves{});
+  }
+  void pop() {
+    std::pop_heap(items_.begin(), items_.end(), LaterLeaves{});
+    items_.pop_back();
+  }
+  // Removes every entry for which drop(entry) holds.
+  template <typename Drop>
+  void drop_if(Drop&& drop) {
+    std::erase_if(items_, drop);
+    std::make_heap(items_.begin(), items_.end(), LaterLeaves{});
+  }
+
+ private:
+  std::vector<BestEntry> items_;
+};
 
 // The distance of two elements as an f64_total_key: the area of their common box (NaN-ignoring
 // union) minus both areas. The first product and subtraction are one fused multiply-add, so the

@@ -61,8 +61,6 @@ class GroupingRun {
     areas_.reserve(capacity);
     done_.reserve(capacity);
     bbox_ids_.reserve(capacity);
-    std::vector<PlaneElem> plane_items;
-    plane_items.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
       const Rect box = initial[i].bbox();
       elements_.emplace_back(std::move(initial[i]));
@@ -70,9 +68,11 @@ class GroupingRun {
       areas_.push_back(bbox_area(box));
       done_.push_back(0);
       bbox_ids_.push_back({box, i});
-      plane_items.push_back({box, i});
     }
-    plane_.extend(std::move(plane_items));
+    // Into the plane's dynamic index one by one, not as one static batch: merged elements leave
+    // the plane (see mark_done), and only the dynamic index lets them go for good, so that
+    // later overlap tests do not pass over them again.
+    for (std::size_t i = 0; i < n; ++i) plane_.add({bboxes_[i], i});
     std::tie(initial_nodes_, initial_root_) = SpatialNode::build(bbox_ids_);
     dynamic_ = DynamicSpatialTree::build(bbox_ids_);
     index_initial_tree();
@@ -104,6 +104,7 @@ class GroupingRun {
       settle_held_back(*entry);
       merge(pair);
       --merges_left;
+      shed_stale_entries();
     }
     return finish();
   }
@@ -119,6 +120,23 @@ class GroupingRun {
     BestEntry entry = from.top();
     from.pop();
     return entry;
+  }
+
+  // Entries that name merged elements are dropped when they leave the queues; between, they
+  // only weigh on them (the put-back queue of a dense page fills with pairs long dead). Once the
+  // queues have doubled since they were last cleared, they are cleared of such entries: pairs
+  // with a merged element, and frontier entries that settled() drops.
+  void shed_stale_entries() {
+    const std::size_t size = queue_.size() + put_back_.size();
+    if (size < 2 * size_after_shedding_ + 4096) return;
+    auto stale = [this](const BestEntry& entry) {
+      if (entry.is_frontier()) return settled(entry.frontier());
+      const GroupHeapEntry pair = entry.pair();
+      return done_[pair.elem1_idx] != 0 || done_[pair.elem2_idx] != 0;
+    };
+    queue_.drop_if(stale);
+    put_back_.drop_if(stale);
+    size_after_shedding_ = queue_.size() + put_back_.size();
   }
 
   void index_initial_tree() {
@@ -152,45 +170,32 @@ class GroupingRun {
 
   // A frontier entry has left the queue: refine it, unless its pairs would all name merged
   // elements.
+  //
+  // A group's entry whose other node has only merged elements below it yields no pair as long
+  // as the tree stays as it is, that is until the next merge; until then its refinements only
+  // queue finer entries. Such entries are held back instead: if the next merge takes the group,
+  // they are dropped with all they would have queued; otherwise, just before that merge, they
+  // are refined as far as the plain run would have got (settle_held_back). An entry is judged
+  // only on the tree as it is at that moment: entries left in the queue are judged again when
+  // they leave it, since nodes take in later groups, which a refinement would pair.
   void take_frontier(const FrontierEntry& entry) {
     if (settled(entry)) return;
-    if (dead_group_entry(entry)) {
-      held_back_.push_back(entry);
+    if (entry.mode.is_group_other() && dynamic_live_.at(entry.node_b) == 0) {
+      held_back_.push_back(
+          {entry.node_a, entry.node_b, entry.mode.group_idx, entry.lb_dist, entry.lb_id2, true});
       return;
     }
     batch_.clear();
-    expand(entry, [this](const BestEntry& child) {
-      if (!hold_back(child)) batch_.push_back(child);
-    });
+    expand(entry, true, [this](const BestEntry& child) { batch_.push_back(child); });
     // The refinements of an entry often leave the queue next (a chain of nodes whose bounds lie
     // below everything queued): the first of them goes straight on, the others into the queue.
     auto first = std::min_element(batch_.begin(), batch_.end(), leaves_before);
     if (first != batch_.end() && (queue_.empty() || leaves_before(*first, queue_.top()))) {
       next_ = *first;
-      *first = batch_.back();
+      if (first != batch_.end() - 1) *first = batch_.back();
       batch_.pop_back();
     }
     for (const BestEntry& child : batch_) queue_.push(child);
-  }
-
-  // A group's entry whose other node has only merged elements below it yields no pair as long
-  // as the tree stays as it is, that is until the next merge; until then its refinements only
-  // queue finer entries. Such entries are held back instead of queued: if the next merge takes
-  // the group, they are dropped with all they would have queued; otherwise, just before that
-  // merge, they are refined as far as the plain run would have got (settle_held_back).
-  // An entry is judged only on the tree as it is while it is held: entries left in the queue
-  // are judged again when they leave it, since nodes take in later groups, which a refinement
-  // would pair.
-  bool dead_group_entry(const FrontierEntry& entry) const {
-    return entry.mode.is_group_other() && dynamic_live_.at(entry.node_b) == 0;
-  }
-
-  bool hold_back(const BestEntry& entry) {
-    if (!entry.is_frontier()) return false;
-    const FrontierEntry frontier = entry.frontier();
-    if (!dead_group_entry(frontier)) return false;
-    held_back_.push_back(frontier);
-    return true;
   }
 
   // Before the merge of `next`, for each held-back entry whose group survives the merge: what
@@ -212,14 +217,19 @@ class GroupingRun {
         queue_.push(entry);
       }
     };
-    for (const FrontierEntry& held : held_back_) {
-      const std::size_t g = held.mode.group_idx;
-      if (g == pair.elem1_idx || g == pair.elem2_idx) continue;
-      route(held);
+    for (const HeldEntry& held : held_back_) {
+      if (held.group == pair.elem1_idx || held.group == pair.elem2_idx) continue;
+      const PairMode mode = PairMode::group_other(held.group, held.group);
+      if (held.keyed) {
+        route(FrontierEntry{held.lb_dist, held.group, held.lb_id2, held.node_a, held.node_b, mode,
+                            TreeKind::Dynamic});
+      } else {
+        yield_group(route, false, mode, held.node_a, held.node_b);
+      }
       while (!work.empty()) {
         const FrontierEntry entry = work.back();
         work.pop_back();
-        expand(entry, route);
+        expand(entry, false, route);
       }
     }
     held_back_.clear();
@@ -258,16 +268,24 @@ class GroupingRun {
     }
   }
 
+  // The entry pairing the group of `mode` below node x with node y. With `hold_dead`, an entry
+  // whose node y has no live element below it is held back as it is, its key taken only if it
+  // is ever needed: the tree does not change while entries are held.
   template <typename Sink>
-  void yield_group(Sink& sink, const PairMode& mode, std::size_t x, std::size_t y) {
+  void yield_group(Sink& sink, bool hold_dead, const PairMode& mode, std::size_t x,
+                   std::size_t y) {
+    if (hold_dead && dynamic_live_.at(y) == 0) {
+      held_back_.push_back({x, y, mode.group_idx, 0, 0, false});
+      return;
+    }
     const NodeStats& sy = dynamic_.nodes[y].stats;
     sink(FrontierEntry::new_group_other(calc_dist_lower_bound(dynamic_.nodes[x].stats, sy),
                                         mode.group_id, mode.group_idx, x, y, sy));
   }
 
-  // Hands the entries that replace `entry` to sink(BestEntry).
+  // Hands the entries that replace `entry` to sink(BestEntry); see yield_group for `hold_dead`.
   template <typename Sink>
-  void expand(const FrontierEntry& entry, Sink&& sink) {
+  void expand(const FrontierEntry& entry, bool hold_dead, Sink&& sink) {
     const bool initial = entry.tree == TreeKind::Initial;
     const std::vector<SpatialNode>& nodes = initial ? initial_nodes_ : dynamic_.nodes;
     const SpatialNode& a = nodes[entry.node_a];
@@ -294,10 +312,10 @@ class GroupingRun {
     }
     if (split_a) {
       const std::size_t side = dynamic_.contains_elem(left, entry.mode.group_idx) ? left : right;
-      yield_group(sink, entry.mode, side, entry.node_b);
+      yield_group(sink, hold_dead, entry.mode, side, entry.node_b);
     } else {
-      yield_group(sink, entry.mode, entry.node_a, left);
-      yield_group(sink, entry.mode, entry.node_a, right);
+      yield_group(sink, hold_dead, entry.mode, entry.node_a, left);
+      yield_group(sink, hold_dead, entry.mode, entry.node_a, right);
     }
   }
 
@@ -423,7 +441,18 @@ class GroupingRun {
   LiveCounts dynamic_live_;
   BestHeap queue_;
   BestHeap put_back_;
-  std::vector<FrontierEntry> held_back_;
+  std::size_t size_after_shedding_ = 0;
+  // A group's entry held back while its node y has no live element (see take_frontier and
+  // yield_group): its nodes, its group (position and identifier), and its key when `keyed`.
+  struct HeldEntry {
+    std::size_t node_a;
+    std::size_t node_b;
+    std::size_t group;
+    std::int64_t lb_dist;
+    std::uint64_t lb_id2;
+    bool keyed;
+  };
+  std::vector<HeldEntry> held_back_;
   std::optional<BestEntry> next_;
   std::vector<BestEntry> batch_;
 };
