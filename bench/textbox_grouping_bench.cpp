@@ -3,7 +3,8 @@
 // and through the grouping step alone, against the test suite's literal reference (which runs
 // its queue until it is empty). Then a chain: 20,000 one-glyph boxes in a row with gaps that
 // widen to the right, so that every merge takes the group made just before; the group tree is as
-// deep as the page has boxes.
+// deep as the page has boxes. Last, a hostile page: 40,000 word boxes in the grid, where the run
+// stops at its budget of queued entries and merges what is left in position order.
 //
 //   build/bench/textbox_grouping_bench [runs]
 #include <algorithm>
@@ -33,7 +34,7 @@ std::vector<LTChar> word_grid(std::size_t words, std::uint64_t seed) {
   std::mt19937_64 rng(seed);
   std::uniform_int_distribution<int> length(2, 8);
   std::uniform_real_distribution<double> jitter(0.0, 6.0);
-  const std::size_t columns = words <= 500 ? 20 : 50;
+  const std::size_t columns = words <= 500 ? 20 : words <= 5'000 ? 50 : 200;
   std::vector<LTChar> out;
   for (std::size_t w = 0; w < words; ++w) {
     const double x0 = static_cast<double>(w % columns) * 60.0 + jitter(rng);
@@ -117,5 +118,10 @@ int main(int argc, char** argv) {
   }
   std::printf("chain 20,000 boxes: driver %8.2f ms   copy %6.2f ms   destroy %6.2f ms\n",
               analysed * 1e3, copied * 1e3, destroyed * 1e3);
+
+  const std::vector<TextBoxType> many = boxes_of(word_grid(40'000, 7));
+  const double bounded = seconds([&] { group_textboxes_exact_owned(params, many); });
+  std::printf("grid %5zu boxes (stops at its budget): grouping %8.2f ms\n", many.size(),
+              bounded * 1e3);
   return 0;
 }

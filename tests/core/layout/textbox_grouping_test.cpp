@@ -95,6 +95,36 @@ TEST(TextboxGroupingTest, PairsInsideALeafCarryTheSmallerIdFirst) {
   EXPECT_NE(groups[0].find("(2 7)"), std::string::npos) << groups[0];
 }
 
+// The outline of every top-level group of a run with the given budget.
+Outlines group_within(const std::vector<Spec>& specs, const GroupingBudget& budget) {
+  std::vector<TextGroupElement> elements;
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    elements.push_back(testing::box_element(
+        make_box(specs[i].box, static_cast<std::int32_t>(i), specs[i].vertical)));
+  }
+  Outlines out;
+  for (const LTTextGroup& g : group_textboxes_exact_impl(std::move(elements), budget)) {
+    out.push_back(outline_group(g));
+  }
+  return out;
+}
+
+TEST(TextboxGroupingTest, ARunOutOfBudgetMergesWhatIsLeftInPositionOrder) {
+  // Boxes 1 and 2 are the closest pair, then box 3 joins them, then box 0.
+  const std::vector<Spec> row = {
+      {{0, 0, 10, 10}}, {{30, 0, 40, 10}}, {{45, 0, 55, 10}}, {{60, 0, 70, 10}, true}};
+  EXPECT_EQ(group_within(row, {}), Outlines{"v(v((1 2) 3) 0)"});
+  // Nothing may be queued: no pair is examined, and the boxes fold up in position order.
+  EXPECT_EQ(group_within(row, {.max_queued = 0}), Outlines{"v(((0 1) 2) 3)"});
+  EXPECT_EQ(group_within(row, {.max_steps = 0}), Outlines{"v(((0 1) 2) 3)"});
+  // Stopped a few steps in, after the first merge: the group (1 2) stands where it was made,
+  // after the boxes.
+  EXPECT_EQ(group_within(row, {.max_steps = 3}), Outlines{"v(v(0 3) (1 2))"});
+  // One box, or none, needs no budget.
+  EXPECT_EQ(group_within({{{0, 0, 1, 1}, true}}, {.max_queued = 0}), Outlines{"(0)"});
+  EXPECT_EQ(group_within({}, {.max_queued = 0}), Outlines{});
+}
+
 TEST(TextboxGroupingTest, DistanceKeysAreFusedAndDependOnTheFirstElement) {
   const double e30 = std::ldexp(1.0, -30);
   const double e60 = std::ldexp(1.0, -60);

@@ -52,7 +52,8 @@ class LiveCounts {
 // when, so the merges are the same, in the same order.
 class GroupingRun {
  public:
-  explicit GroupingRun(std::vector<TextGroupElement> initial) {
+  GroupingRun(std::vector<TextGroupElement> initial, const GroupingBudget& budget)
+      : budget_(budget) {
     const std::size_t n = initial.size();
     initial_count_ = n;
     const std::size_t capacity = 2 * n - 1;  // n - 1 groups join the n boxes
@@ -79,7 +80,7 @@ class GroupingRun {
     dynamic_live_.reset(dynamic_.nodes);
     const NodeStats& root = initial_nodes_[initial_root_].stats;
     if (root.second_min_py_id != kNoSecondId) {
-      queue_.push(*FrontierEntry::new_initial(calc_dist_lower_bound(root, root), initial_root_,
+      queue(*FrontierEntry::new_initial(calc_dist_lower_bound(root, root), initial_root_,
                                               initial_root_, root, root));
     }
   }
@@ -88,6 +89,10 @@ class GroupingRun {
     // n - 1 merges leave one element; whatever is still queued then can merge nothing.
     std::size_t merges_left = initial_count_ - 1;
     while (merges_left != 0) {
+      if (queued_ > budget_.max_queued || steps_ > budget_.max_steps) {
+        out_of_budget_ = true;
+        break;
+      }
       std::optional<BestEntry> entry = pop();
       if (!entry) break;
       if (entry->is_frontier()) {
@@ -98,6 +103,7 @@ class GroupingRun {
       if (done_[pair.elem1_idx] || done_[pair.elem2_idx]) continue;
       if (!pair.skip_isany && something_between(pair)) {
         pair.skip_isany = true;
+        ++queued_;
         put_back_.push(pair);
         continue;
       }
@@ -114,12 +120,24 @@ class GroupingRun {
   // without it: they wait in a queue of their own, which is only read once the main one is empty.
   // An entry that was found to leave next while it was made skips the queues (`next_`).
   std::optional<BestEntry> pop() {
+    ++steps_;
     if (next_) return std::exchange(next_, std::nullopt);
     BestHeap& from = !queue_.empty() ? queue_ : put_back_;
     if (from.empty()) return std::nullopt;
     BestEntry entry = from.top();
     from.pop();
     return entry;
+  }
+
+  void queue(const BestEntry& entry) {
+    ++queued_;
+    queue_.push(entry);
+  }
+
+  struct HeldEntry;
+  void hold(const HeldEntry& entry) {
+    ++steps_;
+    held_back_.push_back(entry);
   }
 
   // Entries that name merged elements are dropped when they leave the queues; between, they
@@ -181,8 +199,7 @@ class GroupingRun {
   void take_frontier(const FrontierEntry& entry) {
     if (settled(entry)) return;
     if (entry.mode.is_group_other() && dynamic_live_.at(entry.node_b) == 0) {
-      held_back_.push_back(
-          {entry.node_a, entry.node_b, entry.mode.group_idx, entry.lb_dist, entry.lb_id2, true});
+      hold({entry.node_a, entry.node_b, entry.mode.group_idx, entry.lb_dist, entry.lb_id2, true});
       return;
     }
     batch_.clear();
@@ -195,7 +212,7 @@ class GroupingRun {
       if (first != batch_.end() - 1) *first = batch_.back();
       batch_.pop_back();
     }
-    for (const BestEntry& child : batch_) queue_.push(child);
+    for (const BestEntry& child : batch_) queue(child);
   }
 
   // Before the merge of `next`, for each held-back entry whose group survives the merge: what
@@ -214,7 +231,7 @@ class GroupingRun {
       if (leaves_before(entry, next)) {
         work.push_back(entry.frontier());
       } else {
-        queue_.push(entry);
+        queue(entry);
       }
     };
     for (const HeldEntry& held : held_back_) {
@@ -229,6 +246,7 @@ class GroupingRun {
       while (!work.empty()) {
         const FrontierEntry entry = work.back();
         work.pop_back();
+        ++steps_;
         expand(entry, false, route);
       }
     }
@@ -275,7 +293,7 @@ class GroupingRun {
   void yield_group(Sink& sink, bool hold_dead, const PairMode& mode, std::size_t x,
                    std::size_t y) {
     if (hold_dead && dynamic_live_.at(y) == 0) {
-      held_back_.push_back({x, y, mode.group_idx, 0, 0, false});
+      hold({x, y, mode.group_idx, 0, 0, false});
       return;
     }
     const NodeStats& sy = dynamic_.nodes[y].stats;
@@ -404,16 +422,35 @@ class GroupingRun {
     }
     dynamic_live_.add_from(first_counted, 1, [this](std::size_t n) { return dynamic_parent(n); });
     const NodeStats& root = dynamic_.nodes[dynamic_.root].stats;
-    queue_.push(FrontierEntry::new_group_other(
+    queue(FrontierEntry::new_group_other(
         calc_dist_lower_bound(dynamic_.nodes[leaf].stats, root), id, position, leaf,
         dynamic_.root, root));
   }
 
+  // The elements left, as groups. Normally one is left (a lone box is wrapped in a group that is
+  // not vertical). When the run stopped for its budget, the elements left are merged in position
+  // order instead, each into the group of those before it.
   std::vector<LTTextGroup> finish() {
-    std::vector<LTTextGroup> out;
+    std::vector<TextGroupElement> left;
     for (std::size_t i = 0; i < elements_.size(); ++i) {
-      if (done_[i] || !elements_[i]) continue;
-      TextGroupElement& element = *elements_[i];
+      if (!done_[i] && elements_[i]) left.push_back(std::move(*elements_[i]));
+    }
+    if (out_of_budget_ && left.size() > 1) {
+      TextGroupElement folded = std::move(left.front());
+      for (std::size_t i = 1; i < left.size(); ++i) {
+        const bool vertical = folded.is_vertical() || left[i].is_vertical();
+        std::vector<TextGroupElement> pair;
+        pair.reserve(2);
+        pair.push_back(std::move(folded));
+        pair.push_back(std::move(left[i]));
+        folded = TextGroupElement(std::in_place_type<Owned<LTTextGroup>>,
+                                  LTTextGroup(std::move(pair), vertical));
+      }
+      left.clear();
+      left.push_back(std::move(folded));
+    }
+    std::vector<LTTextGroup> out;
+    for (TextGroupElement& element : left) {
       if (auto* group = std::get_if<Owned<LTTextGroup>>(&element)) {
         out.push_back(std::move(**group));
       } else {
@@ -425,6 +462,10 @@ class GroupingRun {
     return out;
   }
 
+  GroupingBudget budget_;
+  std::size_t queued_ = 0;  // entries queued so far
+  std::size_t steps_ = 0;   // entries taken from the queues or held back so far
+  bool out_of_budget_ = false;
   std::size_t initial_count_ = 0;
   std::vector<std::optional<TextGroupElement>> elements_;
   std::vector<Rect> bboxes_;
@@ -459,9 +500,14 @@ class GroupingRun {
 
 }  // namespace
 
-std::vector<LTTextGroup> group_textboxes_exact_impl(std::vector<TextGroupElement> elements) {
+std::vector<LTTextGroup> group_textboxes_exact_impl(std::vector<TextGroupElement> elements,
+                                                    const GroupingBudget& budget) {
   if (elements.empty()) return {};
-  return GroupingRun(std::move(elements)).run();
+  return GroupingRun(std::move(elements), budget).run();
+}
+
+std::vector<LTTextGroup> group_textboxes_exact_impl(std::vector<TextGroupElement> elements) {
+  return group_textboxes_exact_impl(std::move(elements), GroupingBudget{});
 }
 
 std::vector<LTTextGroup> group_textboxes_exact_owned(const LAParams& /*params*/,
