@@ -4,10 +4,7 @@
 // touching and overlapping boxes, boxes with NaN or infinite coordinates, and both orientations.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
-#include <cstdio>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -25,17 +22,8 @@ using testing::Inf;
 using testing::make_box;
 using testing::make_params;
 using testing::NaN;
+using testing::Random;
 
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : engine_(seed) {}
-  std::uint64_t below(std::uint64_t n) { return engine_() % n; }
-  bool chance(std::uint64_t percent) { return below(100) < percent; }
-  double unit() { return static_cast<double>(engine_() >> 11) / 9007199254740992.0; }
-
- private:
-  std::mt19937_64 engine_;
-};
 
 enum class Shape { Grid, Touching, Overlapping, Scattered };
 
