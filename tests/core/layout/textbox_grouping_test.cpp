@@ -22,16 +22,16 @@ using testing::NaN;
 using testing::make_params;
 using testing::outline_group;
 
-struct Spec {
+struct Placed {
   Rect box;
   bool vertical = false;
 };
 
 // The outline of every top-level group.
-std::vector<std::string> group(const std::vector<Spec>& specs) {
+std::vector<std::string> group(const std::vector<Placed>& placed) {
   std::vector<TextBoxType> boxes;
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    boxes.push_back(make_box(specs[i].box, static_cast<std::int32_t>(i), specs[i].vertical));
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    boxes.push_back(make_box(placed[i].box, static_cast<std::int32_t>(i), placed[i].vertical));
   }
   std::vector<std::string> out;
   for (const LTTextGroup& g : group_textboxes_exact_owned(make_params(), boxes)) {
@@ -86,21 +86,21 @@ TEST(TextboxGroupingTest, PairsInsideALeafCarryTheSmallerIdFirst) {
   // Nine boxes: the static tree's leaves hold them in centre order, so box 7 stands before box 2
   // in its leaf. The two touch and fill their common box (distance 0, the smallest), and their
   // group lists box 2 first.
-  const std::vector<Spec> specs = {
+  const std::vector<Placed> placed = {
       {{0, 0, 10, 10}},    {{30, 0, 40, 10}},   {{100, 0, 110, 10}},
       {{200, 0, 210, 10}}, {{230, 0, 240, 10}}, {{260, 0, 270, 10}},
       {{290, 0, 300, 10}}, {{90, 0, 100, 10}},  {{320, 0, 330, 10}}};
-  const Outlines groups = group(specs);
+  const Outlines groups = group(placed);
   ASSERT_EQ(groups.size(), 1u);
   EXPECT_NE(groups[0].find("(2 7)"), std::string::npos) << groups[0];
 }
 
 // The outline of every top-level group of a run with the given budget.
-Outlines group_within(const std::vector<Spec>& specs, const GroupingBudget& budget) {
+Outlines group_within(const std::vector<Placed>& placed, const GroupingBudget& budget) {
   std::vector<TextGroupElement> elements;
-  for (std::size_t i = 0; i < specs.size(); ++i) {
+  for (std::size_t i = 0; i < placed.size(); ++i) {
     elements.push_back(testing::box_element(
-        make_box(specs[i].box, static_cast<std::int32_t>(i), specs[i].vertical)));
+        make_box(placed[i].box, static_cast<std::int32_t>(i), placed[i].vertical)));
   }
   Outlines out;
   for (const LTTextGroup& g : group_textboxes_exact_impl(std::move(elements), budget)) {
@@ -111,7 +111,7 @@ Outlines group_within(const std::vector<Spec>& specs, const GroupingBudget& budg
 
 TEST(TextboxGroupingTest, ARunOutOfBudgetMergesWhatIsLeftInPositionOrder) {
   // Boxes 1 and 2 are the closest pair, then box 3 joins them, then box 0.
-  const std::vector<Spec> row = {
+  const std::vector<Placed> row = {
       {{0, 0, 10, 10}}, {{30, 0, 40, 10}}, {{45, 0, 55, 10}}, {{60, 0, 70, 10}, true}};
   EXPECT_EQ(group_within(row, {}), Outlines{"v(v((1 2) 3) 0)"});
   // Nothing may be queued: no pair is examined, and the boxes fold up in position order.

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
+#include <tuple>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -46,10 +46,12 @@ class LiveCounts {
 // One grouping run. Elements are named by position: the initial boxes 0 ... n-1, then each new
 // group the next one; identifiers equal positions.
 //
-// Beyond the plain algorithm, the run never expands queue entries that can only yield pairs
-// naming a merged element, and holds back the refinement of a group's entry whose other node has
-// nothing but merged elements below it (see take_frontier). Neither changes what leaves the queue
-// when, so the merges are the same, in the same order.
+// Beyond the plain algorithm, the run stops at the last merge; drops queue entries that can only
+// yield pairs naming a merged element (and sheds them in bulk when they pile up); holds back the
+// refinement of a group's entry whose other node has nothing but merged elements below it (see
+// take_frontier); passes an entry that would leave the queue next straight on; and takes merged
+// elements out of the plane. None of this changes which entry leaves the queue when, so the
+// merges are the same, in the same order. Only the budget (GroupingBudget) can end a run early.
 class GroupingRun {
  public:
   GroupingRun(std::vector<TextGroupElement> initial, const GroupingBudget& budget)
@@ -81,7 +83,7 @@ class GroupingRun {
     const NodeStats& root = initial_nodes_[initial_root_].stats;
     if (root.second_min_py_id != kNoSecondId) {
       queue(*FrontierEntry::new_initial(calc_dist_lower_bound(root, root), initial_root_,
-                                              initial_root_, root, root));
+                                        initial_root_, root, root));
     }
   }
 
