@@ -89,4 +89,13 @@ inline constexpr std::size_t kMaxLineNeighbourPairs = std::size_t{1} << 24;
 // word keeps only the one line feed or space that separates it from the one before.
 inline constexpr std::int64_t kMaxLayoutTextGrid = 10'000;
 
+// Work of one hierarchical grouping of a page's text boxes: entries queued (pairs of elements
+// and pairs of tree nodes) and entries taken from the queue or held back. A dense page of 5,000
+// word boxes queues about 4 million entries (10,000 boxes: 13 million, growing with the square),
+// and a chain of 20,000 boxes, each group the closest partner of the next box, takes about 100
+// million steps. Past either bound the elements left are merged in position order: a page stays
+// within seconds and its queue within a few hundred megabytes.
+inline constexpr std::size_t kMaxGroupingQueueEntries = std::size_t{1} << 23;
+inline constexpr std::size_t kMaxGroupingSteps = std::size_t{1} << 27;
+
 }  // namespace veltrin::limits

@@ -94,9 +94,4 @@ const LTComponent& component_of(const TextGroupElement& element) {
   return std::get<Owned<LTTextGroup>>(element)->component;
 }
 
-LTTextGroup::LTTextGroup(std::vector<TextGroupElement> elements_, bool vertical_)
-    : elements(std::move(elements_)), vertical(vertical_) {
-  for (const TextGroupElement& element : elements) component.include(component_of(element));
-}
-
 }  // namespace veltrin

@@ -20,6 +20,8 @@
 
 namespace veltrin {
 
+struct LAParams;
+
 // An element of a text line: a character or a virtual element (word space, line end).
 struct TextLineElement : std::variant<LTChar, LTAnno> {
   using variant::variant;
@@ -156,6 +158,8 @@ struct TextGroupElement : std::variant<TextBoxType, Owned<LTTextGroup>>,
 
 const LTComponent& component_of(const TextGroupElement& element);
 
+// A group of text boxes and nested groups. Grouping can chain groups as deep as a page has boxes,
+// so copying, destroying and comparing walk the tree with their own stack, never by recursion.
 struct LTTextGroup : BBoxOps<LTTextGroup> {
   LTComponent component = LTComponent::empty_box();
   std::vector<TextGroupElement> elements;
@@ -163,8 +167,22 @@ struct LTTextGroup : BBoxOps<LTTextGroup> {
 
   // The box is the union of the elements' boxes, in list order, from the empty box.
   LTTextGroup(std::vector<TextGroupElement> elements, bool vertical);
+  LTTextGroup(const LTTextGroup& other);
+  LTTextGroup(LTTextGroup&& other) noexcept = default;
+  LTTextGroup& operator=(const LTTextGroup& other);
+  LTTextGroup& operator=(LTTextGroup&& other) noexcept;
+  ~LTTextGroup();
+
   bool is_vertical() const { return vertical; }
-  bool operator==(const LTTextGroup&) const = default;
+
+  // Puts the lines of every box in the tree and the children of every group in reading order:
+  // a vertical group top to bottom then right to left, any other left to right then top to
+  // bottom, boxes_flow weighting one against the other.
+  void analyze(const LAParams& laparams);
+  // Copies of the tree's text boxes, depth first in child order, with their lines and index.
+  std::vector<TextBoxType> collect_textboxes() const;
+
+  bool operator==(const LTTextGroup& other) const;
 };
 
 // Wrappers that only choose the order grouping applies: left-right then top-bottom for

@@ -3,8 +3,10 @@
 // boxes that tables of cases can spell out.
 #pragma once
 
+#include <cstdint>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +40,28 @@ inline LAParams make_params(const ParamValues& v = {}) {
                           v.boxes_flow, v.detect_vertical, v.all_texts)
       .value();
 }
+
+// The random source of the tests that compare with a reference on random pages.
+class Random {
+ public:
+  explicit Random(std::uint64_t seed) : engine_(seed) {}
+  // Uniform in [0, n).
+  std::uint64_t below(std::uint64_t n) { return engine_() % n; }
+  bool chance(std::uint64_t percent) { return below(100) < percent; }
+  double unit() { return static_cast<double>(engine_() >> 11) / 9007199254740992.0; }
+  // Mostly grid values (so edges, centres and sizes tie), sometimes any value, rarely NaN or
+  // an infinity.
+  double coordinate(double grid, std::uint64_t cells) {
+    const std::uint64_t kind = below(100);
+    if (kind < 2) return NaN;
+    if (kind < 4) return chance(50) ? Inf : -Inf;
+    if (kind < 70) return static_cast<double>(below(cells)) * grid;
+    return unit() * grid * static_cast<double>(cells);
+  }
+
+ private:
+  std::mt19937_64 engine_;
+};
 
 // A line record with only a box and an orientation: what line-to-box grouping reads.
 inline LineId add_bare_line(LayoutArena& arena, const Rect& box, bool vertical = false) {

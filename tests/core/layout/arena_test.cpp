@@ -33,6 +33,9 @@ std::int64_t live_heap_bytes() {
 }
 }  // namespace
 #else
+// The counting operator new hands out malloc'ed memory and its delete frees it; g++ cannot see
+// that they pair up once they are inlined into new-expressions.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
 std::atomic<std::int64_t> g_new_live_bytes{0};
 std::int64_t live_heap_bytes() { return g_new_live_bytes.load(std::memory_order_relaxed); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis_support.hpp"
+#include "group_support.hpp"
 #include "core/layout/analysis/box_order.hpp"
 #include "core/layout/params.hpp"
 #include "core/layout/types.hpp"
@@ -201,6 +202,53 @@ TEST(ContainerAnalysisTest, BoxOrderKeys) {
     const BoxOrderKey key = box_order_key(box);
     EXPECT_EQ(key, c.key) << c.box.x0 << " " << c.box.y0 << " " << c.box.x1 << " " << c.box.y1;
   }
+}
+
+TEST(ContainerAnalysisTest, BoxesFlowGroupsNumbersAndOrdersTheBoxes) {
+  LTPage page(1, {0, 0, 600, 800}, 0);
+  add_word(page, 400, 405, "side");
+  add_word(page, 100, 700, "top");
+  add_word(page, 100, 400, "mid");
+  page.add(rule(50));
+  page.add(glyph({300, 200, 306, 210}, " "));
+  LTPage ungrouped = page;
+
+  // "mid" and "side" are the closest pair; their group then joins "top". Reading order puts the
+  // higher "top" first and, inside the pair, "mid" before "side", although "side" stands a
+  // little higher: the fixed order without grouping would put it first.
+  page.container.analyze(make_params({.boxes_flow = 0.5}));
+  EXPECT_EQ(outline(page), (std::vector<std::string>{"box:top#0", "box:mid#1", "box:side#2",
+                                                     "rect", "line: \n"}));
+  ASSERT_TRUE(page.groups().has_value());
+  ASSERT_EQ(page.groups()->size(), 1u);
+  EXPECT_EQ(testing::outline_group(page.groups()->front()), "(0 (1 2))");
+
+  ungrouped.container.analyze(make_params());
+  EXPECT_EQ(outline(ungrouped), (std::vector<std::string>{"box:top", "box:side", "box:mid",
+                                                          "rect", "line: \n"}));
+
+  // Run again, nothing is left to group: items and groups stay.
+  const LTPage once = page;
+  page.container.analyze(make_params({.boxes_flow = 0.5}));
+  EXPECT_EQ(page, once);
+}
+
+TEST(ContainerAnalysisTest, BoxesFlowOnPagesWithoutBoxes) {
+  // Only white space: no box, and an empty list of groups.
+  LTPage spaces(1, {0, 0, 600, 800}, 0);
+  spaces.add(glyph({10, 10, 16, 20}, " "));
+  spaces.container.analyze(make_params({.boxes_flow = 0.5}));
+  EXPECT_EQ(outline(spaces), (std::vector<std::string>{"line: \n"}));
+  ASSERT_TRUE(spaces.groups().has_value());
+  EXPECT_TRUE(spaces.groups()->empty());
+
+  // One box: one group that wraps it, the box numbered 0.
+  LTPage single(1, {0, 0, 600, 800}, 0);
+  for (double y : {60.0, 50.0, 40.0}) single.add(glyph({500, y, 506, y + 10}, "v"));
+  single.container.analyze(make_params({.boxes_flow = -1.0, .detect_vertical = true}));
+  EXPECT_EQ(outline(single), (std::vector<std::string>{"vbox:vvv#0"}));
+  ASSERT_EQ(single.groups()->size(), 1u);
+  EXPECT_FALSE(single.groups()->front().vertical);
 }
 
 }  // namespace

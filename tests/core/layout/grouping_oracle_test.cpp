@@ -26,28 +26,8 @@ using testing::make_params;
 using testing::ParamValues;
 using testing::NaN;
 using testing::Inf;
+using testing::Random;
 
-
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : engine_(seed) {}
-  // Uniform in [0, n).
-  std::uint64_t below(std::uint64_t n) { return engine_() % n; }
-  bool chance(std::uint64_t percent) { return below(100) < percent; }
-  double unit() { return static_cast<double>(engine_() >> 11) / 9007199254740992.0; }
-  // Mostly grid values (so edges, centres and sizes tie), sometimes any value, rarely NaN or
-  // an infinity.
-  double coordinate(double grid, std::uint64_t cells) {
-    const std::uint64_t kind = below(100);
-    if (kind < 2) return NaN;
-    if (kind < 4) return chance(50) ? Inf : -Inf;
-    if (kind < 70) return static_cast<double>(below(cells)) * grid;
-    return unit() * grid * static_cast<double>(cells);
-  }
-
- private:
-  std::mt19937_64 engine_;
-};
 
 Rect random_box(Random& rng, double grid, std::uint64_t cells, bool vertical) {
   const double x = rng.coordinate(grid, cells);

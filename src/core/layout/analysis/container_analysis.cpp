@@ -1,6 +1,9 @@
-// The page analysis driver: characters into lines, lines into boxes, boxes into reading order.
+// The page analysis driver: characters into lines, lines into boxes, boxes into reading order
+// (through a hierarchy of groups when boxes_flow is set).
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
+#include <numeric>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -8,8 +11,10 @@
 
 #include "core/layout/analysis/box_grouping.hpp"
 #include "core/layout/analysis/box_order.hpp"
+#include "core/layout/analysis/group_order.hpp"
 #include "core/layout/analysis/layout_arena.hpp"
 #include "core/layout/analysis/line_grouping.hpp"
+#include "core/layout/analysis/textbox_grouping.hpp"
 #include "core/layout/params.hpp"
 #include "core/layout/types.hpp"
 
@@ -17,14 +22,33 @@ namespace veltrin {
 namespace {
 
 // Orders the lines inside each box and returns the positions of the boxes in reading order.
-// This is where hierarchical grouping belongs when boxes_flow is present (it may replace the
-// boxes with its numbered copies and sets the container's groups); until it exists, every page
-// takes the fixed order of the ungrouped path and `groups` is left as it was.
-std::vector<std::size_t> arrange_boxes(std::vector<TextBoxType>& boxes,
-                                       const LAParams& /*laparams*/,
-                                       std::optional<std::vector<LTTextGroup>>& /*groups*/) {
-  for (TextBoxType& box : boxes) box.analyze();
-  return order_without_grouping(boxes);
+// Without boxes_flow the boxes keep their places and take a fixed order; `groups` is left as it
+// was. With it, the boxes are grouped, ordered and numbered, `groups` receives the groups, and
+// `boxes` becomes the numbered copies in the order of their numbers.
+std::vector<std::size_t> arrange_boxes(std::vector<TextBoxType>& boxes, const LAParams& laparams,
+                                       std::optional<std::vector<LTTextGroup>>& groups) {
+  if (!laparams.boxes_flow) {
+    for (TextBoxType& box : boxes) box.analyze();
+    return order_without_grouping(boxes);
+  }
+  std::vector<LTTextGroup> made = group_textboxes_exact_owned(laparams, std::exchange(boxes, {}));
+  IndexAssigner counter;
+  for (LTTextGroup& group : made) {
+    group.analyze(laparams);
+    counter.run(group);
+  }
+  for (const LTTextGroup& group : made) {
+    std::vector<TextBoxType> copies = group.collect_textboxes();
+    boxes.insert(boxes.end(), std::make_move_iterator(copies.begin()),
+                 std::make_move_iterator(copies.end()));
+  }
+  groups = std::move(made);
+  std::vector<std::size_t> order(boxes.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&boxes](std::size_t a, std::size_t b) {
+    return boxes[a].box_index() < boxes[b].box_index();
+  });
+  return order;
 }
 
 }  // namespace
