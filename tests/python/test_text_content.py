@@ -110,20 +110,15 @@ def test_compressed_content():
 COLUMNS = g.standard_font_document(g.text_line("(Left)", x=72, y=603) + g.text_line("(Right)", x=400, y=613))
 
 
-# Hierarchical grouping of boxes is being built on its own branch; until it is merged, boxes
-# keep the order without grouping. Remove the mark with that merge.
-GROUPING = pytest.mark.xfail(strict=True, reason="hierarchical grouping of boxes not merged yet")
-
-
 @pytest.mark.parametrize("boxes_flow, first, second", [
     # Without grouping boxes go top to bottom: the higher one first.
     (None, "Right", "Left"),
     # Grouped, a child's key is (1 - bf) * x0 - (1 + bf) * (y0 + y1): at 0.5 the keys are
     # 36 - 1818 for Left and 200 - 1848 for Right, so the left one reads first; at 1 only the
     # height counts, at -1 only x0.
-    pytest.param(0.5, "Left", "Right", marks=GROUPING),
+    (0.5, "Left", "Right"),
     (1.0, "Right", "Left"),
-    pytest.param(-1.0, "Left", "Right", marks=GROUPING),
+    (-1.0, "Left", "Right"),
 ])
 def test_boxes_flow_orders_boxes(boxes_flow, first, second):
     expected = box(first) + box(second) + "\f"
