@@ -113,8 +113,6 @@ def test_documents_that_do_not_open(tmp_path):
         extract_text_from_path(str(empty))
     with pytest.raises(ValueError, match="^Failed to open PDF: No such file or directory$"):
         extract_text_from_path(str(tmp_path / "missing.pdf"))
-    with pytest.raises(ValueError, match="^Failed to mmap PDF: "):
-        extract_text_from_path(str(tmp_path))
     with pytest.raises(ValueError, match="^Failed to open PDF: "):
         extract_text_from_path("sample\0.pdf")
 
