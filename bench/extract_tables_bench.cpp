@@ -6,18 +6,18 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "api/doc_builder.hpp"
+#include "bench_files.hpp"
 #include "bench_timing.hpp"
 #include "core/api/extract_tables.hpp"
 #include "core/api/options.hpp"
 #include "core/document/catalog.hpp"
 #include "core/document/page_index.hpp"
-#include "support/pdf_writer.hpp"
+#include "support/page_geometries.hpp"
 
 namespace {
 
@@ -28,14 +28,8 @@ using veltrin::table::TableProbePolicy;
 // Even pages: a ruled table of 20 rows and 5 columns with a word in every cell. Odd pages: 50
 // lines of text without any drawn line.
 std::string make_document(int pages) {
-  veltrin::testing::PdfWriter w;
-  std::string kids;
-  for (int i = 0; i < pages; ++i) kids += std::to_string(10 + 2 * i) + " 0 R ";
-  w.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  w.object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) +
-                  " /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> >>");
-  w.object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
   const char* words[] = {"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta"};
+  std::vector<veltrin::testing::TestPage> out;
   for (int p = 0; p < pages; ++p) {
     std::string content;
     if (p % 2 == 0) {
@@ -62,29 +56,9 @@ std::string make_document(int pages) {
         content += ") Tj ET\n";
       }
     }
-    const int num = 10 + 2 * p;
-    w.object(num, "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(num + 1) + " 0 R >>");
-    w.stream(num + 1, "", content);
+    out.push_back({content});
   }
-  return w.finish("/Root 1 0 R");
-}
-
-std::optional<std::string> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<PageGeometry> geometries_of(const PDFDocument& doc) {
-  std::vector<PageGeometry> out;
-  auto boxes = doc.page_mediaboxes();
-  if (!boxes) return out;
-  double doctop = 0;
-  for (const veltrin::Rect& m : *boxes) {
-    out.push_back({veltrin::table::BBox{m.x0, m.y0, m.x1, m.y1}, m, doctop, false});
-    doctop += m.height();
-  }
-  return out;
+  return veltrin::testing::build_document(out);
 }
 
 // Best of `rounds` runs, each on a freshly opened document.
@@ -95,7 +69,7 @@ void measure(const char* what, const std::string& bytes, int rounds, bool with_o
     return;
   }
   const std::size_t pages = (*doc)->page_index().len();
-  const std::vector<PageGeometry> geometries = geometries_of(**doc);
+  const std::vector<PageGeometry> geometries = veltrin::testing::media_box_geometries(**doc);
   for (const TableProbePolicy policy : {TableProbePolicy::Auto, TableProbePolicy::Never}) {
     for (const bool one_thread : {true, false}) {
       if (one_thread && !with_one_thread) continue;
@@ -131,7 +105,7 @@ int main() {
   std::printf("threads available: %zu\n", veltrin::default_thread_count());
   measure("generated document", make_document(200), 3, true);
   const std::string long_book = std::string(VELTRIN_BOOKS_DIR) + "/source3.pdf";
-  if (auto bytes = read_file(long_book)) {
+  if (auto bytes = veltrin::bench::read_file(long_book)) {
     measure("source3.pdf", *bytes, 1, false);
   } else {
     std::printf("%s not found\n", long_book.c_str());

@@ -10,6 +10,7 @@
 
 #include "core/api/extract_tables.hpp"
 #include "corpus_support.hpp"
+#include "support/page_geometries.hpp"
 
 namespace veltrin {
 namespace {
@@ -18,19 +19,6 @@ using table::PageGeometry;
 using table::TableProbePolicy;
 using table::TableSettings;
 using table::TableText;
-
-// Each page's own media box as its page box, the pages stacked one below the other.
-std::vector<PageGeometry> geometries_of(const PDFDocument& doc) {
-  std::vector<PageGeometry> out;
-  Result<std::vector<Rect>> boxes = doc.page_mediaboxes();
-  if (!boxes) return out;
-  double doctop = 0;
-  for (const Rect& m : *boxes) {
-    out.push_back({table::BBox{m.x0, m.y0, m.x1, m.y1}, m, doctop, false});
-    doctop += m.height();
-  }
-  return out;
-}
 
 TEST(CorpusTables, EveryFileGivesTheSameTablesWhateverTheProbeCachesAndThreads) {
   const auto files = testing::corpus_files();
@@ -41,7 +29,7 @@ TEST(CorpusTables, EveryFileGivesTheSameTablesWhateverTheProbeCachesAndThreads) 
     auto cached = testing::open_corpus_file(path, 1024);
     auto uncached = testing::open_corpus_file(path, 0);
     ASSERT_TRUE(cached.has_value() && uncached.has_value());
-    const std::vector<PageGeometry> geometries = geometries_of(**cached);
+    const std::vector<PageGeometry> geometries = testing::media_box_geometries(**cached);
     ASSERT_EQ(geometries.size(), (*cached)->page_index().len());
 
     TableSettings never;
