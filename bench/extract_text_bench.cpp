@@ -4,11 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
+#include "bench_files.hpp"
 #include "bench_timing.hpp"
 #include "core/api/extract_text.hpp"
 #include "core/api/options.hpp"
@@ -53,12 +52,6 @@ std::string make_document(int pages) {
   return w.finish("/Root 1 0 R");
 }
 
-std::optional<std::string> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Best of `rounds` runs.
 void measure(const char* what, const std::string& bytes, int rounds) {
   auto doc = PDFDocument::new_with_cache(veltrin::as_bytes(bytes), "", 1024);
@@ -93,13 +86,13 @@ int main() {
   std::printf("threads available: %zu\n", veltrin::default_thread_count());
   measure("generated document", make_document(200), 5);
   const std::string book = std::string(VELTRIN_CORPUS_DIR) + "/GeoTopo-komprimiert.pdf";
-  if (auto bytes = read_file(book)) {
+  if (auto bytes = veltrin::bench::read_file(book)) {
     measure("GeoTopo-komprimiert.pdf", *bytes, 3);
   } else {
     std::printf("%s not found\n", book.c_str());
   }
   const std::string long_book = std::string(VELTRIN_BOOKS_DIR) + "/source3.pdf";
-  if (auto bytes = read_file(long_book)) {
+  if (auto bytes = veltrin::bench::read_file(long_book)) {
     measure("source3.pdf", *bytes, 1);
   } else {
     std::printf("%s not found\n", long_book.c_str());

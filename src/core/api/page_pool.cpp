@@ -19,15 +19,25 @@ Result<PagePool> PagePool::create(std::size_t threads) {
 
 Result<void> PagePool::for_each_page(std::size_t count,
                                      const std::function<void(PageArena&, std::size_t)>& work) {
-  if (count == 0) return {};
-  const std::function<void(std::size_t, std::size_t)> chunk = [&](std::size_t begin,
-                                                                  std::size_t end) {
+  return run_chunks(count, [&](std::size_t begin, std::size_t end) {
     PageArena arena;
     for (std::size_t i = begin; i != end; ++i) {
       arena.reset();
       work(arena, i);
     }
-  };
+  });
+}
+
+Result<void> PagePool::for_each(std::size_t count,
+                                const std::function<void(std::size_t)>& work) {
+  return run_chunks(count, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i != end; ++i) work(i);
+  });
+}
+
+Result<void> PagePool::run_chunks(std::size_t count,
+                                  const std::function<void(std::size_t, std::size_t)>& chunk) {
+  if (count == 0) return {};
   try {
     arena_->parallel_chunks(count, chunk);
   } catch (const std::exception& e) {

@@ -28,7 +28,13 @@ class PagePool {
   Result<void> for_each_page(std::size_t count,
                              const std::function<void(PageArena&, std::size_t)>& work);
 
+  // The same without the chunk arenas, for page work that makes a fresh arena of its own.
+  Result<void> for_each(std::size_t count, const std::function<void(std::size_t)>& work);
+
  private:
+  Result<void> run_chunks(std::size_t count,
+                          const std::function<void(std::size_t, std::size_t)>& chunk);
+
   PagePool(std::unique_ptr<TbbArena> arena, std::size_t threads)
       : arena_(std::move(arena)), threads_(threads) {}
 
