@@ -1,8 +1,10 @@
 #include "python/args.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "core/utils/numfmt.hpp"
+#include "python/convert.hpp"
 
 namespace veltrin::python {
 
@@ -21,6 +23,13 @@ void raise_overflow(const char* param, const char* range) {
 bool arg_bool(py::handle value, const char* param) {
   if (!PyBool_Check(value.ptr())) raise_type_error(param, "bool", value);
   return value.ptr() == Py_True;
+}
+
+bool arg_bool_like(py::handle value, const char* param) {
+  if (!is_bool_like(value)) raise_type_error(param, "bool", value);
+  const int truth = PyObject_IsTrue(value.ptr());
+  if (truth < 0) throw py::error_already_set();
+  return truth == 1;
 }
 
 std::string arg_str(py::handle value, const char* param) {
@@ -69,6 +78,25 @@ std::uint64_t arg_u64(py::handle value, const char* param) {
     raise_overflow(param, "a non-negative integer below 2**64");
   }
   return v;
+}
+
+std::optional<std::vector<std::size_t>> arg_page_numbers(py::handle value, const char* param) {
+  if (value.is_none()) return std::nullopt;
+  PyObject* p = value.ptr();
+  if (PyUnicode_Check(p) || !is_registered_sequence(value)) {
+    raise_type_error(param, "a sequence of int or None", value);
+  }
+  const Py_ssize_t n = PySequence_Size(p);
+  if (n < 0) throw py::error_already_set();
+  std::vector<std::size_t> out;
+  // A lazy sequence (a range) may claim any length: room grows with the items actually read.
+  out.reserve(std::min<std::size_t>(static_cast<std::size_t>(n), 4096));
+  for (Py_ssize_t i = 0; i < n; ++i) {
+    py::object item = py::reinterpret_steal<py::object>(PySequence_GetItem(p, i));
+    if (!item) throw py::error_already_set();
+    out.push_back(static_cast<std::size_t>(arg_u64(item, param)));
+  }
+  return out;
 }
 
 bool read_float_tuple(py::handle value, double* out, std::size_t n) {

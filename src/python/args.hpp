@@ -11,6 +11,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace veltrin::python {
 
@@ -20,6 +21,8 @@ namespace py = pybind11;
 [[noreturn]] void raise_overflow(const char* param, const char* range);
 
 bool arg_bool(py::handle value, const char* param);
+// A bool or a NumPy boolean (the module never imports NumPy: its booleans are known by type name).
+bool arg_bool_like(py::handle value, const char* param);
 std::string arg_str(py::handle value, const char* param);
 // A float, or anything Python converts to one (an integer, an object with __float__).
 double arg_double(py::handle value, const char* param);
@@ -43,6 +46,11 @@ inline std::uint32_t arg_u32(py::handle value, const char* param) {
 }
 // Unsigned counts and positions.
 std::uint64_t arg_u64(py::handle value, const char* param);
+
+// A page selection: None (every page), or a sequence other than a str of non-negative integers,
+// 0-based page positions, kept in the order given.
+std::optional<std::vector<std::size_t>> arg_page_numbers(py::handle value,
+                                                         const char* param = "page_numbers");
 
 // Fixed-size numeric arguments (matrices, points, boxes) are tuples of exactly that many items
 // that convert to floats; a list or a tuple of another length is refused.

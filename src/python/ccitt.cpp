@@ -14,6 +14,7 @@
 #include "core/limits.hpp"
 #include "core/utils/numfmt.hpp"
 #include "python/args.hpp"
+#include "python/attribute.hpp"
 #include "python/codec.hpp"
 #include "python/convert.hpp"
 #include "python/input.hpp"
@@ -154,16 +155,6 @@ std::string checked_bits(const CCITTG4Parser& parser) {
     }
   }
   return parser.get_bits();
-}
-
-// A settable attribute whose deletion is refused with the message every such attribute uses.
-template <typename Class, typename Get, typename Set>
-void def_attribute(Class& cls, const char* name, Get get, Set set) {
-  py::cpp_function fget(std::move(get));
-  py::cpp_function fset(std::move(set));
-  py::cpp_function fdel([](py::handle) { throw py::attribute_error("can't delete attribute"); });
-  auto* property_type = reinterpret_cast<PyObject*>(&PyProperty_Type);
-  cls.attr(name) = py::reinterpret_borrow<py::object>(property_type)(fget, fset, fdel);
 }
 
 void register_parser_class(py::module_& m) {

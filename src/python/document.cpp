@@ -7,6 +7,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "core/api/options.hpp"
 #include "core/document/catalog.hpp"
 #include "core/document/labels.hpp"
 #include "core/document/page.hpp"
@@ -23,19 +24,19 @@ namespace veltrin::python {
 
 namespace {
 
-constexpr std::size_t kObjectCacheCapacity = 1024;
-
 [[noreturn]] void raise_value_error(const std::string& prefix, const PdfError& error) {
   throw py::value_error(prefix + error.message());
 }
 
-PyPDFDocument make_document(Result<PDFDocument::Ptr> opened) {
+PDFDocument::Ptr opened_or_raise(Result<PDFDocument::Ptr> opened) {
   if (!opened) raise_value_error("Failed to parse PDF: ", opened.error());
-  return PyPDFDocument{std::move(*opened), {}};
+  return std::move(*opened);
 }
 
-std::size_t cache_capacity(py::handle caching) {
-  return arg_bool(caching, "caching") ? kObjectCacheCapacity : 0;
+PyPDFDocument make_document(PDFDocument::Ptr doc) { return PyPDFDocument{std::move(doc), {}}; }
+
+std::size_t capacity_arg(py::handle caching) {
+  return cache_capacity(arg_bool(caching, "caching"));
 }
 
 // One dict per dictionary, each value converted on its own (a fresh visited set per value).
@@ -48,6 +49,30 @@ py::dict convert_dict(const PDFDict& dict, const ConvertOptions& options) {
 }
 
 }  // namespace
+
+PDFDocument::Ptr open_document(PdfInput input, const std::string& password,
+                               std::size_t capacity) {
+  if (input.shared) {
+    return opened_or_raise(
+        PDFDocument::new_from_bytes_with_cache(std::move(input.bytes), password, capacity));
+  }
+  return opened_or_raise(PDFDocument::new_with_cache(input.bytes.view(), password, capacity));
+}
+
+PDFDocument::Ptr open_document_at_path(const std::string& path, const std::string& password,
+                                       std::size_t capacity) {
+  // A path with a NUL in it would name a different, shorter path to the system.
+  const bool has_nul = path.find('\0') != std::string::npos;
+  const int fd = has_nul ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    throw py::value_error(std::string("Failed to open PDF: ") +
+                          std::strerror(has_nul ? EINVAL : errno));
+  }
+  auto map = MemoryMap::from_fd(fd);
+  ::close(fd);
+  if (!map) throw py::value_error("Failed to mmap PDF: " + map.error().io_error().message());
+  return opened_or_raise(PDFDocument::new_from_mmap_with_cache(*map, password, capacity));
+}
 
 ObjectLookup document_lookup(const PDFDocument::Ptr& doc) {
   return [doc](std::uint32_t objid) -> std::shared_ptr<const PDFObject> {
@@ -91,13 +116,8 @@ void register_document_class(py::module_& m) {
       "Creates a document from PDF bytes and provides access to pages.")
       .def(py::init([](py::handle data, py::handle password, py::handle caching) {
              const std::string pw = arg_str(password, "password");
-             const std::size_t capacity = cache_capacity(caching);
-             PdfInput input = pdf_input_from_py(data);
-             if (input.shared) {
-               return make_document(
-                   PDFDocument::new_from_bytes_with_cache(std::move(input.bytes), pw, capacity));
-             }
-             return make_document(PDFDocument::new_with_cache(input.bytes.view(), pw, capacity));
+             const std::size_t capacity = capacity_arg(caching);
+             return make_document(open_document(pdf_input_from_py(data), pw, capacity));
            }),
            "__init__(self, data, password=\"\", caching=True)\n--\n\n", py::arg("data"),
            py::arg("password") = "", py::arg("caching") = true)
@@ -106,18 +126,7 @@ void register_document_class(py::module_& m) {
           [](py::handle path, py::handle password, py::handle caching) {
             const std::string p = arg_str(path, "path");
             const std::string pw = arg_str(password, "password");
-            const std::size_t capacity = cache_capacity(caching);
-            // A path with a NUL in it would name a different, shorter path to the system.
-            const bool has_nul = p.find('\0') != std::string::npos;
-            const int fd = has_nul ? -1 : ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0) {
-              throw py::value_error(std::string("Failed to open PDF: ") +
-                                    std::strerror(has_nul ? EINVAL : errno));
-            }
-            auto map = MemoryMap::from_fd(fd);
-            ::close(fd);
-            if (!map) throw py::value_error("Failed to mmap PDF: " + map.error().io_error().message());
-            return make_document(PDFDocument::new_from_mmap_with_cache(*map, pw, capacity));
+            return make_document(open_document_at_path(p, pw, capacity_arg(caching)));
           },
           "from_path(path, password=\"\", caching=True)\n--\n\n"
           "Create a new PDFDocument from a file path using memory-mapped I/O.\n\n"

@@ -3,13 +3,16 @@
 
 #include <pybind11/pybind11.h>
 
+#include <cstddef>
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 #include "core/document/catalog.hpp"
 #include "core/model/objects.hpp"
 #include "python/convert.hpp"
 #include "python/convert_memo.hpp"
+#include "python/input.hpp"
 
 namespace veltrin::python {
 
@@ -23,6 +26,15 @@ struct PyPDFDocument {
   // Converted referenced objects, reused by later conversions that would give the same value.
   std::unique_ptr<ConversionMemo> memo = std::make_unique<ConversionMemo>();
 };
+
+// A document over PDF bytes from Python: shared bytes are opened in place, a copy from its
+// bytes. ValueError "Failed to parse PDF: {}" when it does not open.
+PDFDocument::Ptr open_document(PdfInput input, const std::string& password, std::size_t capacity);
+
+// A document over the memory-mapped file at `path`. ValueError "Failed to open PDF: {}" or
+// "Failed to mmap PDF: {}" with the system's error text, or "Failed to parse PDF: {}".
+PDFDocument::Ptr open_document_at_path(const std::string& path, const std::string& password,
+                                       std::size_t capacity);
 
 // Resolves references through the core document.
 ObjectLookup document_lookup(const PDFDocument::Ptr& doc);

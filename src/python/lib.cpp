@@ -6,6 +6,8 @@
 #include "python/document.hpp"
 #include "python/font.hpp"
 #include "python/input.hpp"
+#include "python/params.hpp"
+#include "python/table.hpp"
 #include "python/utils.hpp"
 
 namespace py = pybind11;
@@ -18,14 +20,15 @@ PyObject* g_module = nullptr;                 // the built module, once it is co
 PyInterpreterState* g_interpreter = nullptr;  // the interpreter that first imported it
 
 // The groups, in the order the module publishes them. Groups still to come keep their place:
-// LAParams after the version; ImageWriter, layout, stream and table between the font and utility
-// groups.
+// ImageWriter, layout and stream between the font and table groups.
 void populate(py::module_& m) {
   m.attr("__version__") = VELTRIN_VERSION;
+  register_laparams_class(m);
   register_casting_group(m);
   register_codec_group(m);
   register_document_group(m);
   register_font_group(m);
+  register_table_group(m);
   register_utils_group(m);
   install_finalization_hook(m);
 }

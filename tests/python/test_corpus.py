@@ -31,3 +31,13 @@ def test_corpus_file_reads(path):
                 doc.getobj(objid)
             except ValueError as e:
                 assert str(e).startswith("Failed to resolve object: ")
+
+
+@pytest.mark.skipif(not FILES, reason="the shared corpus is not beside the project")
+@pytest.mark.parametrize("path", FILES, ids=lambda p: p.name)
+def test_corpus_file_text(path):
+    password = PASSWORDS.get(path.name, "")
+    text = _veltrin.extract_text_from_path(str(path), password=password)
+    # One form feed ends every page the page tree yields; the object cache changes nothing.
+    assert text.count("\f") == len(_veltrin.PDFDocument.from_path(str(path), password).get_pages())
+    assert _veltrin.extract_text(path.read_bytes(), password=password, caching=False) == text

@@ -10,7 +10,7 @@ from pdfgen import simple_pdf
 
 def test_attribute_order_follows_the_groups():
     names = [n for n in vars(_veltrin) if not n.startswith("__") or n == "__version__"]
-    order = ["__version__",
+    order = ["__version__", "LAParams",
              "safe_int", "safe_float", "safe_matrix", "safe_rgb", "safe_cmyk", "safe_rect",
              "safe_rect_list",
              "ascii85decode", "asciihexdecode", "lzwdecode", "lzwdecode_with_earlychange",
@@ -18,7 +18,7 @@ def test_attribute_order_follows_the_groups():
              "PDFResourceManager", "PSLiteral", "PSKeyword", "PSBaseParser",
              "PSStackParser", "PDFParser", "PDFDocument", "PDFStream", "PDFPage", "NumberTree",
              "LIT", "KWD", "decode_text", "isnumber", "PDFDocEncoding", "INF", "MATRIX_IDENTITY",
-             "KEYWORD_PROC_BEGIN", "KEYWORD_DICT_END",
+             "KEYWORD_PROC_BEGIN", "KEYWORD_DICT_END", "extract_text", "extract_text_from_path",
              "mult_matrix", "translate_matrix", "apply_matrix_pt", "apply_matrix_rect",
              "format_int_alpha", "format_int_roman", "shorten_str", "reorder_text_for_output",
              "unpad_aes", "Plane"]
