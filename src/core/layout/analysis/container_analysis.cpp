@@ -80,8 +80,8 @@ void LTLayoutContainer::analyze(const LAParams& laparams) {
   std::vector<LineId> filled;
   for (LineId id : lines) (arena.line_is_empty(id) ? empty : filled).push_back(id);
   const std::vector<BoxId> box_ids = group_textlines_arena(laparams, arena, filled);
-  std::vector<TextBoxType> boxes = arena.materialize_boxes(box_ids);
-  std::vector<TextLineType> empty_lines = arena.materialize_lines(empty);
+  std::vector<TextBoxType> boxes = arena.take_boxes(box_ids);
+  std::vector<TextLineType> empty_lines = arena.take_lines(empty);
 
   const std::vector<std::size_t> order = arrange_boxes(boxes, laparams, groups);
 

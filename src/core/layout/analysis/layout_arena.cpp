@@ -21,14 +21,16 @@ ArenaId<Tag> append(std::vector<T>& list, T value) {
   return ArenaId<Tag>{list.size() - 1};
 }
 
-template <typename Line>
-Line materialize_as(const LayoutArena& arena, const ArenaTextLineCommon& record) {
+// A line of the record's elements; `char_of` hands out each character (a copy or the arena's
+// own, moved out).
+template <typename Line, typename CharOf>
+Line build_line(const LayoutArena& arena, const ArenaTextLineCommon& record, CharOf&& char_of) {
   Line line(record.word_margin);
   line.component = record.component;
   line.elements.reserve(record.elements.size());
   for (const ArenaElem& elem : record.elements) {
     if (const auto* ch = std::get_if<CharId>(&elem)) {
-      line.add_element(arena.char_at(*ch));
+      line.add_element(char_of(*ch));
     } else {
       line.add_element(arena.anno_at(std::get<AnnoId>(elem)));
     }
@@ -36,15 +38,38 @@ Line materialize_as(const LayoutArena& arena, const ArenaTextLineCommon& record)
   return line;
 }
 
-template <typename Box, typename Line>
-Box materialize_box_as(const LayoutArena& arena, const ArenaTextBox& record) {
+template <typename CharOf>
+TextLineType build_text_line(const LayoutArena& arena, LineId id, CharOf&& char_of) {
+  const ArenaTextLine& record = arena.line_at(id);
+  if (const auto* h = std::get_if<ArenaTextLineHorizontal>(&record)) {
+    LTTextLineHorizontal line = build_line<LTTextLineHorizontal>(arena, *h, char_of);
+    line.x1_tracker = h->x1_tracker;
+    return line;
+  }
+  const auto& v = std::get<ArenaTextLineVertical>(record);
+  LTTextLineVertical line = build_line<LTTextLineVertical>(arena, v, char_of);
+  line.y0_tracker = v.y0_tracker;
+  return line;
+}
+
+template <typename Box, typename Line, typename CharOf>
+Box build_box(const LayoutArena& arena, const ArenaTextBox& record, CharOf&& char_of) {
   Box box;
   box.lines.reserve(record.lines.size());
   for (LineId id : record.lines) {
-    TextLineType line = arena.materialize_line(id);
+    TextLineType line = build_text_line(arena, id, char_of);
     if (auto* same = std::get_if<Line>(&line)) box.add(std::move(*same));
   }
   return box;
+}
+
+template <typename CharOf>
+TextBoxType build_text_box(const LayoutArena& arena, BoxId id, CharOf&& char_of) {
+  const ArenaTextBox& record = arena.box_at(id);
+  if (record.vertical) {
+    return build_box<LTTextBoxVertical, LTTextLineVertical>(arena, record, char_of);
+  }
+  return build_box<LTTextBoxHorizontal, LTTextLineHorizontal>(arena, record, char_of);
 }
 
 }  // namespace
@@ -97,16 +122,7 @@ bool LayoutArena::line_is_empty(LineId id) const {
 }
 
 TextLineType LayoutArena::materialize_line(LineId id) const {
-  const ArenaTextLine& record = line_at(id);
-  if (const auto* h = std::get_if<ArenaTextLineHorizontal>(&record)) {
-    LTTextLineHorizontal line = materialize_as<LTTextLineHorizontal>(*this, *h);
-    line.x1_tracker = h->x1_tracker;
-    return line;
-  }
-  const auto& v = std::get<ArenaTextLineVertical>(record);
-  LTTextLineVertical line = materialize_as<LTTextLineVertical>(*this, v);
-  line.y0_tracker = v.y0_tracker;
-  return line;
+  return build_text_line(*this, id, [this](CharId ch) -> const LTChar& { return char_at(ch); });
 }
 
 std::vector<TextLineType> LayoutArena::materialize_lines(std::span<const LineId> ids) const {
@@ -117,17 +133,39 @@ std::vector<TextLineType> LayoutArena::materialize_lines(std::span<const LineId>
 }
 
 TextBoxType LayoutArena::materialize_box(BoxId id) const {
-  const ArenaTextBox& record = box_at(id);
-  if (record.vertical) {
-    return materialize_box_as<LTTextBoxVertical, LTTextLineVertical>(*this, record);
-  }
-  return materialize_box_as<LTTextBoxHorizontal, LTTextLineHorizontal>(*this, record);
+  return build_text_box(*this, id, [this](CharId ch) -> const LTChar& { return char_at(ch); });
 }
 
 std::vector<TextBoxType> LayoutArena::materialize_boxes(std::span<const BoxId> ids) const {
   std::vector<TextBoxType> out;
   out.reserve(ids.size());
   for (BoxId id : ids) out.push_back(materialize_box(id));
+  return out;
+}
+
+LTChar LayoutArena::take_char(CharId id) {
+  (void)char_at(id);  // checks the id
+  if (taken_.size() != chars.size()) taken_.assign(chars.size(), false);
+  if (taken_[id.index]) fatal_error("layout arena: character taken twice");
+  taken_[id.index] = true;
+  return std::move(chars[id.index]);
+}
+
+std::vector<TextLineType> LayoutArena::take_lines(std::span<const LineId> ids) {
+  std::vector<TextLineType> out;
+  out.reserve(ids.size());
+  for (LineId id : ids) {
+    out.push_back(build_text_line(*this, id, [this](CharId ch) { return take_char(ch); }));
+  }
+  return out;
+}
+
+std::vector<TextBoxType> LayoutArena::take_boxes(std::span<const BoxId> ids) {
+  std::vector<TextBoxType> out;
+  out.reserve(ids.size());
+  for (BoxId id : ids) {
+    out.push_back(build_text_box(*this, id, [this](CharId ch) { return take_char(ch); }));
+  }
   return out;
 }
 

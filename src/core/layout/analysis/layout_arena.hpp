@@ -98,6 +98,16 @@ struct LayoutArena {
   // The box covers exactly its lines; a line of the other orientation would be dropped.
   TextBoxType materialize_box(BoxId id) const;
   std::vector<TextBoxType> materialize_boxes(std::span<const BoxId> ids) const;
+
+  // The same items with the characters moved out of the arena instead of copied: for the final
+  // layout, where every character ends up in exactly one line. Taking a character twice stops
+  // the process (it would silently be empty the second time).
+  std::vector<TextLineType> take_lines(std::span<const LineId> ids);
+  std::vector<TextBoxType> take_boxes(std::span<const BoxId> ids);
+
+ private:
+  LTChar take_char(CharId id);
+  std::vector<bool> taken_;
 };
 
 }  // namespace veltrin
