@@ -21,6 +21,12 @@ inline constexpr std::size_t kMaxFormDepth = 32;
 // Form XObjects run for one page, over all depths: ten forms each drawing the next ten times
 // would otherwise ask for ten billion runs.
 inline constexpr std::size_t kMaxFormRunsPerPage = 10'000;
+// Records one page may hold (characters, lines, rectangles, curves and images, figures aside):
+// a page's layout takes a few kilobytes per record, and a small compressed content stream can
+// show tens of millions of glyphs. Past it, what the page draws is left out; the dense real
+// pages we know hold tens of thousands.
+inline constexpr std::size_t kMaxPageRecords = 1'000'000;
+
 // Saved graphics states on one stack: `q` without `Q` copies the whole state each time. Past it,
 // `q` and `Q` only count.
 inline constexpr std::size_t kMaxGraphicsStateDepth = 4096;
@@ -97,5 +103,16 @@ inline constexpr std::int64_t kMaxLayoutTextGrid = 10'000;
 // within seconds and its queue within a few hundred megabytes.
 inline constexpr std::size_t kMaxGroupingQueueEntries = std::size_t{1} << 23;
 inline constexpr std::size_t kMaxGroupingSteps = std::size_t{1} << 27;
+
+// Table finding on one page. Every pair of a vertical and a horizontal ruling edge that meet is
+// an intersection, so a few thousand crossing lines (a file of a hundred kilobytes) give
+// millions of them, at a few hundred bytes each. Past this many pairs the page gives no table.
+// A millimetre grid over an A0 sheet holds about a million.
+inline constexpr std::size_t kMaxIntersectionPairs = std::size_t{1} << 21;
+// Candidate corners the cell search may try on one page. Each point tries the points below it
+// against the points to its right until a cell closes, so one long edge crossed by many short
+// ones that close nothing costs the square of their number. Past this many tries the page gives
+// no cells and so no table; ruled tables close their cells at the first tries.
+inline constexpr std::size_t kMaxCellSearchSteps = std::size_t{1} << 25;
 
 }  // namespace veltrin::limits

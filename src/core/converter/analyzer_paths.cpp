@@ -51,6 +51,7 @@ void PDFLayoutAnalyzer::paint_path(const PDFGraphicState& gstate, bool stroke, b
 
 void PDFLayoutAnalyzer::paint_subpath(const PDFGraphicState& gstate, bool stroke, bool fill,
                                       bool evenodd, std::span<const PathOp> ops) {
+  if (!take_record_slot()) return;
   const std::size_t n = ops.size();
   std::string shape;
   shape.reserve(n);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/layout/materialize.hpp"
+#include "core/limits.hpp"
 #include "core/utils/fatal.hpp"
 #include "core/utils/matrix.hpp"
 #include "core/utils/numfmt.hpp"
@@ -19,6 +20,7 @@ PDFLayoutAnalyzer::PDFLayoutAnalyzer(std::optional<LAParams> laparams, std::int3
 void PDFLayoutAnalyzer::begin_page(const Rect& mediabox, const Matrix& ctm) {
   const Rect box = apply_matrix_rect(ctm, mediabox);
   marked_content_stack_.clear();
+  page_records_ = 0;
   cur_item_.emplace(ArenaContainer{
       Rect{0.0, 0.0, std::fabs(box.x0 - box.x1), std::fabs(box.y0 - box.y1)},
       BumpList<ArenaItem>(arena_.bump())});
@@ -88,7 +90,7 @@ std::optional<std::int32_t> int32_of(const PDFObject* obj) {
 
 void PDFLayoutAnalyzer::render_image(std::string_view name, const PDFStream& stream) {
   if (stack_.empty()) return;
-  if (!cur_item_) return;
+  if (!cur_item_ || !take_record_slot()) return;
   const ImageSrcSize srcsize{int32_of(stream.get_any({"Width", "W"})),
                              int32_of(stream.get_any({"Height", "H"}))};
   const PDFObject* mask = stream.get_any({"ImageMask", "IM"});
@@ -154,7 +156,13 @@ GlyphStyle PDFLayoutAnalyzer::glyph_style(const PDFGraphicState& gstate,
 }
 
 void PDFLayoutAnalyzer::add_char(const ArenaChar& ch) {
-  if (cur_item_) cur_item_->items.push_back(ch);
+  if (cur_item_ && take_record_slot()) cur_item_->items.push_back(ch);
+}
+
+bool PDFLayoutAnalyzer::take_record_slot() {
+  if (page_records_ >= limits::kMaxPageRecords) return false;
+  ++page_records_;
+  return true;
 }
 
 std::string handle_undefined_char(std::uint32_t cid) {

@@ -74,7 +74,9 @@ class PDFLayoutAnalyzer {
   const std::optional<LAParams>& laparams() const { return laparams_; }
 
   // A fresh page container: the media box mapped through `ctm`, moved to the origin. Open
-  // marked-content sequences are forgotten; nothing else is reset.
+  // marked-content sequences are forgotten and the page's record count starts again; nothing
+  // else is reset. A page takes at most limits::kMaxPageRecords characters, paths and images
+  // (figures are not counted); what it draws past them is dropped.
   void begin_page(const Rect& mediabox, const Matrix& ctm);
   // The finished page's records (its id is `pageno`, which then moves on), or nothing when no
   // page was begun. A figure still open is a broken pairing of calls and stops the process
@@ -104,7 +106,7 @@ class PDFLayoutAnalyzer {
   ArenaContext& arena() { return arena_; }
   // The shared fields of the glyphs drawn with this graphics state and font name right now.
   GlyphStyle glyph_style(const PDFGraphicState& gstate, std::string_view fontname);
-  // Adds a character to the current container; dropped when there is none.
+  // Adds a character to the current container; dropped when there is none or the page is full.
   void add_char(const ArenaChar& ch);
   // One glyph of a font at the character matrix `matrix`; returns its advance (also when the
   // glyph is dropped for want of a container). `style` comes from glyph_style.
@@ -114,6 +116,8 @@ class PDFLayoutAnalyzer {
  private:
   void paint_subpath(const PDFGraphicState& gstate, bool stroke, bool fill, bool evenodd,
                      std::span<const PathOp> ops);
+  // Counts one more record for the page; false once the page holds as many as it may.
+  bool take_record_slot();
   std::optional<std::int32_t> current_mcid() const;
   std::optional<StrKey> current_tag() const;
 
@@ -127,6 +131,8 @@ class PDFLayoutAnalyzer {
   std::shared_ptr<ImageWriter> image_writer_;
   ArenaContext arena_;
   std::vector<MarkedContentState> marked_content_stack_;
+  // Records taken for the current page, up to limits::kMaxPageRecords.
+  std::size_t page_records_ = 0;
   // Scratch for one path's page-space points.
   std::vector<Point> points_;
 };

@@ -89,7 +89,7 @@ double PDFLayoutAnalyzer::render_char(const Matrix& matrix, const PDFCIDFont& fo
                                       std::uint32_t cid, const GlyphStyle& style) {
   const double textwidth = font.char_width(cid);
   const double adv = scaling * (fontsize * textwidth);
-  if (!cur_item_) return adv;
+  if (!cur_item_ || !take_record_slot()) return adv;
 
   std::optional<std::string> text = font.to_unichr(cid);
   if (!text) text = handle_undefined_char(cid);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/font/cid_font.hpp"
+#include "core/limits.hpp"
 #include "device_support.hpp"
 
 namespace veltrin::testing {
@@ -267,6 +268,35 @@ TEST(LayoutDevice, UnpairedFigureCallsDropTheirContainers) {
                          std::vector{PathSegment::move_to(0, 0), PathSegment::line_to(1, 0)});
   page.device.end_page(0);
   EXPECT_FALSE(page.device.take_result().has_value());
+}
+
+TEST(LayoutDevice, APageKeepsAtMostItsRecordLimitAndTheNextPageStartsAgain) {
+  RecordedPage<PDFTableCollector> page;
+  auto& analyzer = page.device.analyzer;
+  ArenaChar glyph;
+  glyph.bbox = Rect{0, 0, 1, 1};
+  for (std::size_t i = 0; i + 1 < limits::kMaxPageRecords; ++i) analyzer.add_char(glyph);
+  const std::vector line{PathSegment::move_to(0, 0), PathSegment::line_to(1, 0)};
+  // The last free record goes to the first path; the second path and the glyph after it are
+  // dropped, and a dropped glyph still advances.
+  page.device.paint_path(PDFGraphicState(), true, false, false, line);
+  page.device.paint_path(PDFGraphicState(), true, false, false, line);
+  analyzer.add_char(glyph);
+  PDFTextState ts = placeholder_text_state();
+  show(page.device, ts, "a");
+  EXPECT_GT(ts.linematrix.x, 0.0);
+  page.device.end_page(0);
+  std::optional<ArenaPage> full = page.device.take_result();
+  ASSERT_TRUE(full.has_value());
+  ASSERT_EQ(full->items.size(), limits::kMaxPageRecords);
+  EXPECT_EQ(describe_record(full->items[full->items.size() - 1]), "line (0,0)-(1,0)");
+
+  page.device.begin_page(0, kLetter, Matrix{});
+  page.device.paint_path(PDFGraphicState(), true, false, false, line);
+  page.device.end_page(0);
+  std::optional<ArenaPage> next = page.device.take_result();
+  ASSERT_TRUE(next.has_value());
+  EXPECT_EQ(next->items.size(), 1U);
 }
 
 using LayoutDeviceDeathTest = ::testing::Test;

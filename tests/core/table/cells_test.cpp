@@ -167,6 +167,24 @@ TEST(CellsTest, NaNSortsAfterEveryNumberAndEqualsItself) {
   EXPECT_TRUE(std::isnan(cells[0].bottom));
 }
 
+TEST(CellsTest, TooManyCandidateCornersGiveNoCells) {
+  // A square cell far away, and a long vertical and a long horizontal edge meeting at a corner,
+  // crossed by short edges that close nothing: the corner tries every point below it against
+  // every point to its right.
+  std::vector<EdgeObj> edges = grid({1000, 1010}, {1000, 1010});
+  edges.push_back(vertical(0, 0, 500));
+  edges.push_back(horizontal(0, 0, 500));
+  for (int i = 1; i <= 40; ++i) {
+    edges.push_back(horizontal(10.0 * i, -2, 2));
+    edges.push_back(vertical(10.0 * i, -2, 2));
+  }
+  const SweepResult r = edges_to_intersections(edges, 3.0, 3.0);
+  const std::vector<BBox> square{{1000, 1000, 1010, 1010}};
+  EXPECT_EQ(intersections_to_cells(r.store, r.intersections), square);
+  EXPECT_EQ(intersections_to_cells(r.store, r.intersections, 3000), square);
+  EXPECT_TRUE(intersections_to_cells(r.store, r.intersections, 1600).empty());
+}
+
 TEST(CellsTest, EdgeListsIntersect) {
   const auto key = [](double x) { return BBoxKey::of({x, 0, x, 1}); };
   std::vector<BBoxKey> a = {key(3), key(1), key(-1), key(1)};

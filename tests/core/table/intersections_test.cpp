@@ -163,6 +163,20 @@ TEST(IntersectionSweepTest, HorizontalReachingBeyondEveryBucketFindsTheRightmost
   EXPECT_EQ(sweep(to_infinity), (std::vector<Found>{{50, 5, {1}, {0}}, {100, 5, {2}, {0}}}));
 }
 
+TEST(IntersectionSweepTest, MorePairsThanTheBoundGiveNoPoints) {
+  // Three vertical and three horizontal lines crossing: nine pairs, a point each.
+  std::vector<EdgeObj> edges;
+  for (double c : {0.0, 10.0, 20.0}) {
+    edges.push_back(vertical(c, 0, 20));
+    edges.push_back(horizontal(c, 0, 20));
+  }
+  EXPECT_EQ(edges_to_intersections(edges, 3.0, 3.0, 9).intersections.size(), 9U);
+  const SweepResult over = edges_to_intersections(edges, 3.0, 3.0, 8);
+  EXPECT_TRUE(over.intersections.empty());
+  EXPECT_EQ(over.store.v.size(), 3U);
+  EXPECT_EQ(over.store.h.size(), 3U);
+}
+
 TEST(SweepBucketsTest, Parameters) {
   const std::vector<EdgeObj> two = {vertical(0, 0, 1), vertical(100, 0, 1)};
   // Twice the tolerance would give 18 buckets for 2 edges: widened to span / n.

@@ -183,8 +183,10 @@ bool edge_lists_intersect(std::span<const BBoxKey> a, std::span<const BBoxKey> b
 }
 
 std::vector<BBox> intersections_to_cells(const EdgeStore& store,
-                                         const IntersectionMap& intersections) {
+                                         const IntersectionMap& intersections,
+                                         std::size_t max_steps) {
   const PointGraph graph(store, intersections);
+  std::size_t steps = 0;
   std::vector<BBox> cells;
   std::vector<std::size_t> below_scratch;
   std::vector<std::size_t> right_scratch;
@@ -193,8 +195,10 @@ std::vector<BBox> intersections_to_cells(const EdgeStore& store,
     const std::span<const std::size_t> right = graph.right(p, right_scratch);
     bool closed = false;
     for (std::size_t b : below) {
+      if (++steps > max_steps) return {};
       if (!graph.edge_connects(p, b)) continue;
       for (std::size_t r : right) {
+        if (++steps > max_steps) return {};
         if (!graph.edge_connects(p, r)) continue;
         const std::optional<std::size_t> corner =
             graph.find(PointKey{graph.point(r).x, graph.point(b).y});

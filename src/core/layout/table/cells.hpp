@@ -10,6 +10,7 @@
 
 #include "core/layout/table/bbox.hpp"
 #include "core/layout/table/intersections.hpp"
+#include "core/limits.hpp"
 
 namespace veltrin::table {
 
@@ -29,8 +30,10 @@ bool edge_lists_intersect(std::span<const BBoxKey> a, std::span<const BBoxKey> b
 // whose fourth corner is itself a point joined to both by one edge each. Two points are joined
 // only when one and the same edge (by the bits of its box) passes through both, so a side made
 // of two collinear edges meeting end to end joins nothing. Cells come in ascending order of
-// their top-left corner.
+// their top-left corner. When trying the candidate corners takes more than `max_steps` steps
+// (one per point below tried, one per point to the right tried against it), there are no cells.
 std::vector<BBox> intersections_to_cells(const EdgeStore& store,
-                                         const IntersectionMap& intersections);
+                                         const IntersectionMap& intersections,
+                                         std::size_t max_steps = limits::kMaxCellSearchSteps);
 
 }  // namespace veltrin::table

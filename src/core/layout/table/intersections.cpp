@@ -58,7 +58,8 @@ void sort_pairs(IntersectionIdx& idx) {
 
 }  // namespace
 
-SweepResult edges_to_intersections(std::span<const EdgeObj> edges, double x_tol, double y_tol) {
+SweepResult edges_to_intersections(std::span<const EdgeObj> edges, double x_tol, double y_tol,
+                                   std::size_t max_pairs) {
   SweepResult result;
   EdgeStore& store = result.store;
   for (const EdgeObj& e : edges) {
@@ -88,6 +89,7 @@ SweepResult edges_to_intersections(std::span<const EdgeObj> edges, double x_tol,
   std::vector<ActiveBucket> buckets(params->count);
   ActiveSlots active_slots(store.v.size());
   IntersectionMap& found = result.intersections;
+  std::size_t pairs = 0;
 
   for (const Event& ev : events) {
     switch (ev.kind) {
@@ -112,6 +114,10 @@ SweepResult edges_to_intersections(std::span<const EdgeObj> edges, double x_tol,
             const std::uint8_t hits = match_v_edges_simd4(block, h.top, y_tol, x_min, x_max);
             for (unsigned lane = 0; lane < 4; ++lane) {
               if ((hits & (1u << lane)) == 0) continue;
+              if (++pairs > max_pairs) {
+                found.clear();
+                return result;
+              }
               const VEdgeId d = block.ids[lane];
               IntersectionIdx& at = found[PointKey{store.v[d].x0, h.top}];
               at.v.push_back(d);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/layout/table/point_key.hpp"
+#include "core/limits.hpp"
 #include "core/layout/table/records.hpp"
 
 namespace veltrin::table {
@@ -43,7 +44,8 @@ struct SweepResult {
 // V.bottom >= H.top - y_tol and H.x0 - x_tol <= V.x0 <= H.x1 + x_tol. Edges without an
 // orientation take no part, and vertical edges at a non-finite x0 meet nothing (both stay out of
 // the sweep but the vertical ones stay in the store). An infinite x_tol, or one so large that
-// twice it overflows, gives no points at all.
-SweepResult edges_to_intersections(std::span<const EdgeObj> edges, double x_tol, double y_tol);
+// twice it overflows, gives no points at all; so do more than `max_pairs` meeting pairs.
+SweepResult edges_to_intersections(std::span<const EdgeObj> edges, double x_tol, double y_tol,
+                                   std::size_t max_pairs = limits::kMaxIntersectionPairs);
 
 }  // namespace veltrin::table
