@@ -22,10 +22,11 @@ inline constexpr std::size_t kMaxFormDepth = 32;
 // would otherwise ask for ten billion runs.
 inline constexpr std::size_t kMaxFormRunsPerPage = 10'000;
 // Records one page may hold (characters, lines, rectangles, curves and images, figures aside):
-// a page's layout takes a few kilobytes per record, and a small compressed content stream can
-// show tens of millions of glyphs. Past it, what the page draws is left out; the dense real
-// pages we know hold tens of thousands.
-inline constexpr std::size_t kMaxPageRecords = 1'000'000;
+// recording and analysing a page takes about two kilobytes per character, and a compressed
+// content stream of a few hundred kilobytes can show tens of millions of glyphs. Past it, what
+// the page draws is left out, so a page stays near a gigabyte; dense real pages hold tens of
+// thousands.
+inline constexpr std::size_t kMaxPageRecords = 500'000;
 
 // Saved graphics states on one stack: `q` without `Q` copies the whole state each time. Past it,
 // `q` and `Q` only count.

@@ -62,9 +62,13 @@ void* BumpRegion::allocate_in_new_block(std::size_t bytes) {
   if (bytes > std::numeric_limits<std::size_t>::max() / 2) {
     fatal_error("bump region: allocation size overflows");
   }
-  std::size_t size = blocks_.empty() ? kFirstBlock : blocks_.back().size;
-  if (!blocks_.empty() && size < kMaxGrowthBlock) size = std::min(size * 2, kMaxGrowthBlock);
-  size = std::max(size, align_up(bytes, kMaxAlign));
+  // A request larger than the next growth step gets a block of its own size; the step stays,
+  // so the small allocations after a large list do not each start a block as large as it.
+  std::size_t size = align_up(bytes, kMaxAlign);
+  if (size <= next_block_) {
+    size = next_block_;
+    next_block_ = std::min(next_block_ * 2, kMaxGrowthBlock);
+  }
   blocks_.push_back({std::unique_ptr<std::byte[]>(new std::byte[size]), size});
   reserved_ += size;
   Block& block = blocks_.back();

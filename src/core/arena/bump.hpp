@@ -2,7 +2,7 @@
 // nothing is freed on its own; `reset` empties the whole region in one step.
 //
 // Blocks grow by doubling (up to kMaxGrowthBlock; a larger request gets a block of its own
-// size). A reset frees every block but the most recently allocated one and reuses that from its
+// size, which leaves the doubling where it was). A reset frees every block but the most recently allocated one and reuses that from its
 // start, so a steady run of similar pages stops allocating after the second page.
 //
 // Objects placed here are never destroyed: only trivially destructible values belong here (see
@@ -53,6 +53,7 @@ class BumpRegion {
 
   std::vector<Block> blocks_;
   std::size_t offset_ = 0;  // into blocks_.back()
+  std::size_t next_block_ = kFirstBlock;  // the size of the next block made by growth
   std::size_t reserved_ = 0;
   std::size_t used_ = 0;
 };

@@ -177,6 +177,11 @@ TEST(BumpRegionReuse, ResetKeepsTheLastBlock) {
   // A request larger than any growth step gets a block of its own size.
   region.allocate(BumpRegion::kMaxGrowthBlock * 2, 8);
   EXPECT_EQ(region.reserved_bytes(), 4 * first + BumpRegion::kMaxGrowthBlock * 2);
+  // It leaves the doubling where it was: the next small request starts a block of the next
+  // growth size, not one as large as the request before.
+  region.allocate(8, 8);
+  EXPECT_EQ(region.reserved_bytes(), 4 * first + BumpRegion::kMaxGrowthBlock * 2 + 8 * first);
+  region.allocate(BumpRegion::kMaxGrowthBlock * 2, 8);
   region.reset();
   EXPECT_EQ(region.reserved_bytes(), BumpRegion::kMaxGrowthBlock * 2);
 }
