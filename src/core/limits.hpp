@@ -39,6 +39,12 @@ inline constexpr std::size_t kMaxPropertyValues = 10'000;
 // Decoded size of one stream; the image export uses the same ceiling.
 inline constexpr std::size_t kMaxDecodedStreamSize = 268'435'456;
 
+// Decoded content one page may run: its content streams and the forms it draws, together. A
+// page naming one compressed stream a thousand times, or drawing a form that decodes to the
+// limit above again and again, would otherwise decode and hold it each time. Streams and forms
+// past it are left out.
+inline constexpr std::size_t kMaxPageContentBytes = kMaxDecodedStreamSize;
+
 // Pixels in one line of a Group 4 fax image decoded for a caller. The decoder keeps lines at a
 // byte per pixel and a single coded bit can complete a whole line, so the width multiplies the
 // work and memory every coded bit may cause. Fax and scan widths stay far below it. What the

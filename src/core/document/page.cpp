@@ -85,14 +85,23 @@ Result<PDFPage> PDFPage::from_attrs(std::uint32_t pageid, PDFDict attrs,
   return page;
 }
 
-std::vector<Bytes> PDFPage::parse_contents(const PDFDict& attrs, const PDFDocument& doc) {
+std::vector<Bytes> PDFPage::parse_contents(const PDFDict& attrs, const PDFDocument& doc,
+                                           std::size_t max_total) {
   std::vector<Bytes> out;
+  std::size_t total = 0;
+  // False once a stream would pass the budget; that stream and the rest are left out.
+  const auto take = [&](Bytes data) {
+    if (data.size() > max_total - total) return false;
+    total += data.size();
+    out.push_back(std::move(data));
+    return true;
+  };
   const PDFObject* contents = dict_get(attrs, "Contents");
   if (contents == nullptr) return out;
   auto resolved = doc.resolve_internal_shared(*contents);
   if (!resolved) return out;
   if (const PDFStream* stream = (*resolved)->stream_if()) {
-    if (auto data = decode_content(*stream, doc)) out.push_back(std::move(*data));
+    if (auto data = decode_content(*stream, doc)) take(std::move(*data));
     return out;
   }
   const PDFArray* array = (*resolved)->array_if();
@@ -102,7 +111,7 @@ std::vector<Bytes> PDFPage::parse_contents(const PDFDict& attrs, const PDFDocume
     if (!target) continue;
     const PDFStream* stream = (*target)->stream_if();
     if (stream == nullptr) continue;
-    if (auto data = decode_content(*stream, doc)) out.push_back(std::move(*data));
+    if (auto data = decode_content(*stream, doc); data && !take(std::move(*data))) break;
   }
   return out;
 }

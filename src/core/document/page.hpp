@@ -11,6 +11,7 @@
 
 #include "core/document/catalog.hpp"
 #include "core/error/error.hpp"
+#include "core/limits.hpp"
 #include "core/model/bytes.hpp"
 #include "core/model/objects.hpp"
 #include "core/utils/geometry.hpp"
@@ -56,8 +57,11 @@ struct PDFPage {
   static std::optional<Rect> parse_box_obj(const PDFObject& obj, const PDFDocument& doc);
 
   // The decoded streams named by /Contents, one buffer per stream; unreadable streams are
-  // skipped. Never fails.
-  static std::vector<Bytes> parse_contents(const PDFDict& attrs, const PDFDocument& doc);
+  // skipped. Streams are taken in order while their decoded sizes add up to at most
+  // `max_total` bytes: the first that would pass it and those after it are left out. Never
+  // fails.
+  static std::vector<Bytes> parse_contents(const PDFDict& attrs, const PDFDocument& doc,
+                                           std::size_t max_total = limits::kMaxPageContentBytes);
   // The page's own buffers when it holds any, otherwise those named by its attributes.
   static std::vector<Bytes> get_contents(const PDFPage& page, const PDFDocument& doc);
 

@@ -49,6 +49,7 @@ class PDFPageInterpreter : public InterpreterCore {
   void process_page(const PDFPage& page, PDFDocument::Ptr document) {
     doc = std::move(document);
     form_runs = 0;
+    content_bytes = 0;
     const PageGeometry geometry = page_geometry(page);
     device.begin_page(page.pageid, geometry.box, geometry.ctm);
     init_resources(page.resources);
@@ -56,9 +57,13 @@ class PDFPageInterpreter : public InterpreterCore {
     std::vector<SharedBytes> streams;
     if (!page.contents.empty()) {
       streams.reserve(page.contents.size());
-      for (const Bytes& buffer : page.contents) streams.push_back(SharedBytes::copy_of(buffer));
+      for (const Bytes& buffer : page.contents) {
+        content_bytes += buffer.size();
+        streams.push_back(SharedBytes::copy_of(buffer));
+      }
     } else if (doc) {
-      for (Bytes& buffer : PDFPage::parse_contents(page.attrs, *doc)) {
+      for (Bytes& buffer : PDFPage::parse_contents(page.attrs, *doc, content_limit)) {
+        content_bytes += buffer.size();
         streams.emplace_back(std::move(buffer));
       }
     }

@@ -17,6 +17,7 @@
 #include "core/interp/operand_stack.hpp"
 #include "core/interp/resource_manager.hpp"
 #include "core/interp/resources.hpp"
+#include "core/limits.hpp"
 #include "core/model/bytes.hpp"
 #include "core/model/objects.hpp"
 #include "core/model/state.hpp"
@@ -155,6 +156,10 @@ class InterpreterCore : public InterpreterState {
   PDFDocument::Ptr doc;
   // Form XObjects started on the current page.
   std::size_t form_runs = 0;
+  // Decoded content run on the current page so far: its content streams and its forms, at most
+  // content_limit bytes (streams and forms past it are left out).
+  std::size_t content_bytes = 0;
+  std::size_t content_limit = limits::kMaxPageContentBytes;
 };
 
 // The colour of SC, SCN, sc and scn: the numeric operands, bottom to top, as a gray, RGB or

@@ -319,6 +319,47 @@ TEST(FormBounds, FanOutStopsAtTheRunBound) {
   EXPECT_EQ(run.calls().back(), "end_page 3");
 }
 
+TEST(ContentBudget, StreamsAndFormsPastThePageBudgetAreLeftOut) {
+  // The page names a 14-byte stream twice and then an 18-byte stream drawing a 13-byte form
+  // three times: 46 bytes of page content, 13 more per form run.
+  PdfWriter w;
+  w.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  w.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  w.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Contents [4 0 R 4 0 R 5 0 R]"
+              " /Resources << /XObject << /X 6 0 R >> >> >>");
+  w.stream(4, "", "0 0 m 1 1 l S ");
+  w.stream(5, "", "/X Do /X Do /X Do ");
+  form(w, 6, "/BBox [0 0 10 10]", "2 2 m 3 3 l S");
+  auto opened = PDFDocument::new_with_cache(as_bytes(w.finish("/Root 1 0 R")), "", 64);
+  ASSERT_TRUE(opened);
+  const PDFDocument::Ptr doc = *opened;
+  struct Case {
+    std::size_t limit;
+    std::size_t paths;
+  };
+  const std::vector<Case> cases = {
+      {limits::kMaxPageContentBytes, 5},
+      {72, 4},  // two form runs fit
+      {71, 3},  // the second does not, and none after it is decoded
+      {59, 3},
+      {46, 2},  // the page's streams fill the budget: no form runs
+      {45, 2},  // the third stream would pass it
+      {27, 1},  // so would the second
+      {0, 0},
+  };
+  for (const Case& c : cases) {
+    InterpreterRun run;
+    run.interp.content_limit = c.limit;
+    run_first_page(run, doc);
+    EXPECT_EQ(run.device.paths.size(), c.paths) << c.limit;
+    EXPECT_EQ(run.calls().back(), "end_page 3") << c.limit;
+  }
+  auto page = PDFPage::get_page_by_index(*doc, 0);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(PDFPage::parse_contents(page->attrs, *doc).size(), 3u);
+  EXPECT_EQ(PDFPage::parse_contents(page->attrs, *doc, 28).size(), 2u);
+}
+
 TEST(GraphicsStateBound, SavesPastTheBoundOnlyCount) {
   std::string content;
   for (int i = 0; i < 5000; ++i) content += "q ";

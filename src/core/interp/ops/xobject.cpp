@@ -88,11 +88,23 @@ std::optional<FormRun> prepare_form_run(InterpreterCore& core, const std::string
   if (!bbox) return std::nullopt;
   const Matrix matrix = parse_matrix(stream.get("Matrix"));
   PDFDict resources = form_resources(core, stream);
+  // The page's content budget: once spent, no form is decoded; a form that would pass it is
+  // left out.
+  if (core.content_bytes >= core.content_limit) {
+    xobj_debug("Skip Form XObject past the page's content limit: ", name);
+    return std::nullopt;
+  }
   auto data = stream_bytes(stream, core.doc.get());
   if (!data) {
     xobj_debug("Do Form XObject: ", name, " decode failed");
     return std::nullopt;
   }
+  if (data->size() > core.content_limit - core.content_bytes) {
+    core.content_bytes = core.content_limit;
+    xobj_debug("Skip Form XObject past the page's content limit: ", name);
+    return std::nullopt;
+  }
+  core.content_bytes += data->size();
   std::string suffix = " data len ";
   append_int(suffix, static_cast<std::int64_t>(data->size()));
   xobj_debug("Do Form XObject: ", name, suffix);
