@@ -61,6 +61,11 @@ inline constexpr std::uint64_t kMaxWidthRangeSpan = 65'536;
 // width.
 inline constexpr std::size_t kMaxWidthEntries = 1'000'000;
 
+// Decoded bytes of one ToUnicode stream that are read. A CMap for every glyph of a large CJK
+// font takes about a megabyte; a few kilobytes of compressed filler would otherwise be decoded
+// and tokenized to the stream limit for each font naming it.
+inline constexpr std::size_t kMaxToUnicodeBytes = std::size_t{8} << 20;
+
 // Map entries one ToUnicode stream may add, over all its sections. One cidrange line alone can
 // ask for every scalar value (1,112,064 entries); later lines are skipped once this is spent.
 inline constexpr std::size_t kMaxToUnicodeEntries = 2'000'000;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -148,11 +149,16 @@ class PDFDocument {
   // Strings and stream data deciphered with the handler; unchanged without one.
   PDFObject decrypt_object(PDFObject obj, std::uint32_t objid, std::uint16_t genno) const;
 
-  // ---- Stream decoding: decryption when still needed, Flate, PNG predictors.
-  Result<Bytes> decode_stream(const PDFStream& stream) const;
+  // ---- Stream decoding: decryption when still needed, Flate, PNG predictors. Each decoding
+  // step stops at limits::kMaxDecodedStreamSize bytes; `max_out` cuts the result shorter still
+  // (the last step stops there, so a caller wanting only a prefix does not pay for the rest).
+  static constexpr std::size_t kNoOutputLimit = std::numeric_limits<std::size_t>::max();
+  Result<Bytes> decode_stream(const PDFStream& stream, std::size_t max_out = kNoOutputLimit) const;
   Result<Bytes> decode_stream_with_objid(const PDFStream& stream, std::uint32_t objid,
-                                         std::uint16_t genno) const;
-  Result<Bytes> apply_filters(ByteView data, const PDFStream& stream) const;
+                                         std::uint16_t genno,
+                                         std::size_t max_out = kNoOutputLimit) const;
+  Result<Bytes> apply_filters(ByteView data, const PDFStream& stream,
+                              std::size_t max_out = kNoOutputLimit) const;
 
   // ---- Pages (defined with the page code).
   // Built on the first call, by exactly one caller when several ask at once; fixed afterwards.

@@ -67,14 +67,13 @@ Bytes undo_png_predictor(Bytes data, const PDFDict* parms) {
 }
 
 // The simple decoders stop one byte past the ceiling; the document cuts there, as Flate does.
-Bytes at_ceiling(Result<Bytes> decoded) {
+Bytes at_ceiling(Result<Bytes> decoded, std::size_t ceiling) {
   Bytes out = std::move(decoded).value_or(Bytes{});
-  if (out.size() > limits::kMaxDecodedStreamSize) out.resize(limits::kMaxDecodedStreamSize);
+  if (out.size() > ceiling) out.resize(ceiling);
   return out;
 }
 
-Bytes decode_step(ChainFilter filter, ByteView data, const PDFDict* parms) {
-  constexpr std::size_t ceiling = limits::kMaxDecodedStreamSize;
+Bytes decode_step(ChainFilter filter, ByteView data, const PDFDict* parms, std::size_t ceiling) {
   switch (filter) {
     case ChainFilter::Flate:
       return undo_png_predictor(flate_decode(data, ceiling), parms);
@@ -82,37 +81,39 @@ Bytes decode_step(ChainFilter filter, ByteView data, const PDFDict* parms) {
       // Cut to the low 32 bits like any other filter reading EarlyChange.
       const auto early = static_cast<std::int32_t>(
           static_cast<std::uint32_t>(parms ? int_param(*parms, "EarlyChange", 1) : 1));
-      return undo_png_predictor(at_ceiling(lzwdecode_with_earlychange(data, early, ceiling)),
-                                parms);
+      return undo_png_predictor(
+          at_ceiling(lzwdecode_with_earlychange(data, early, ceiling), ceiling), parms);
     }
     case ChainFilter::ASCII85:
-      return at_ceiling(ascii85decode(data, ceiling));
+      return at_ceiling(ascii85decode(data, ceiling), ceiling);
     case ChainFilter::ASCIIHex:
-      return at_ceiling(asciihexdecode(data, ceiling));
+      return at_ceiling(asciihexdecode(data, ceiling), ceiling);
     case ChainFilter::RunLength:
-      return at_ceiling(rldecode(data, ceiling));
+      return at_ceiling(rldecode(data, ceiling), ceiling);
   }
   return Bytes(data.begin(), data.end());
 }
 
 }  // namespace
 
-Result<Bytes> PDFDocument::decode_stream(const PDFStream& stream) const {
+Result<Bytes> PDFDocument::decode_stream(const PDFStream& stream, std::size_t max_out) const {
   return decode_stream_with_objid(stream, stream.objid.value_or(0),
-                                  static_cast<std::uint16_t>(stream.genno.value_or(0)));
+                                  static_cast<std::uint16_t>(stream.genno.value_or(0)), max_out);
 }
 
 Result<Bytes> PDFDocument::decode_stream_with_objid(const PDFStream& stream, std::uint32_t objid,
-                                                    std::uint16_t genno) const {
+                                                    std::uint16_t genno,
+                                                    std::size_t max_out) const {
   if (!stream.rawdata_decrypted && security_handler_) {
     const Bytes plain =
         security_handler_->decrypt_stream(objid, genno, stream.rawdata, stream.attrs);
-    return apply_filters(plain, stream);
+    return apply_filters(plain, stream, max_out);
   }
-  return apply_filters(stream.rawdata, stream);
+  return apply_filters(stream.rawdata, stream, max_out);
 }
 
-Result<Bytes> PDFDocument::apply_filters(ByteView data, const PDFStream& stream) const {
+Result<Bytes> PDFDocument::apply_filters(ByteView data, const PDFStream& stream,
+                                         std::size_t max_out) const {
   // The entry resolved, and an array's elements one by one; whatever fails stands for itself.
   auto resolved_entry = [&](std::string_view key) -> std::optional<PDFObject> {
     const PDFObject* stored = stream.get(key);
@@ -138,7 +139,9 @@ Result<Bytes> PDFDocument::apply_filters(ByteView data, const PDFStream& stream)
     if (parms_dict == nullptr && parms_array != nullptr && !parms_array->empty()) {
       parms_dict = parms_array->front().dict_if();
     }
-    return undo_png_predictor(Bytes(data.begin(), data.end()), parms_dict);
+    Bytes out = undo_png_predictor(Bytes(data.begin(), data.end()), parms_dict);
+    if (out.size() > max_out) out.resize(max_out);
+    return out;
   }
 
   // The first filter reads the raw bytes where they are; each later one its predecessor's output.
@@ -151,9 +154,14 @@ Result<Bytes> PDFDocument::apply_filters(ByteView data, const PDFStream& stream)
     if (parms_array != nullptr) {
       parms = i < parms_array->size() ? (*parms_array)[i].dict_if() : nullptr;
     }
-    out = decode_step((*chain)[i], current, parms);
+    // Only the last step works to the caller's ceiling: earlier ones hand on encoded data.
+    const bool last = i + 1 == chain->size();
+    out = decode_step((*chain)[i], current, parms,
+                      last ? std::min(max_out, limits::kMaxDecodedStreamSize)
+                           : limits::kMaxDecodedStreamSize);
     current = out;
   }
+  if (out.size() > max_out) out.resize(max_out);
   return out;
 }
 

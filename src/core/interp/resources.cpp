@@ -119,25 +119,28 @@ struct DecodeParmsWalk {
 
 }  // namespace
 
-std::optional<Bytes> stream_bytes(const PDFStream& stream, const PDFDocument* doc) {
+std::optional<Bytes> stream_bytes(const PDFStream& stream, const PDFDocument* doc,
+                                  std::size_t max_bytes) {
   if (doc != nullptr) {
-    auto decoded = doc->decode_stream(stream);
+    auto decoded = doc->decode_stream(stream, max_bytes);
     if (!decoded) return std::nullopt;
     return std::move(*decoded);
   }
   const ByteView data = stream.get_data();
-  return Bytes(data.begin(), data.end());
+  return Bytes(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(
+                                               std::min<std::size_t>(data.size(), max_bytes)));
 }
 
-std::optional<Bytes> extract_tounicode(const PDFDict& spec, const PDFDocument* doc) {
+std::optional<Bytes> extract_tounicode(const PDFDict& spec, const PDFDocument* doc,
+                                       std::size_t max_bytes) {
   const PDFObject* entry = dict_get(spec, "ToUnicode");
   if (entry == nullptr) return std::nullopt;
-  if (const PDFStream* stream = entry->stream_if()) return stream_bytes(*stream, doc);
+  if (const PDFStream* stream = entry->stream_if()) return stream_bytes(*stream, doc, max_bytes);
   if (!entry->is_ref() || doc == nullptr) return std::nullopt;
   SharedObject holder;
   const PDFStream* stream = follow_stream(entry, doc, holder);
   if (stream == nullptr) return std::nullopt;
-  return stream_bytes(*stream, doc);
+  return stream_bytes(*stream, doc, max_bytes);
 }
 
 bool stream_has_jbig2_filter(const PDFStream& stream) {

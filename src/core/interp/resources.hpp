@@ -3,6 +3,7 @@
 // left out.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "core/document/catalog.hpp"
 #include "core/font/font_fwd.hpp"
+#include "core/limits.hpp"
 #include "core/model/bytes.hpp"
 #include "core/model/objects.hpp"
 
@@ -41,14 +43,17 @@ std::shared_ptr<const PDFCIDFont> build_resource_font(const PDFObject& entry,
 // parameter dictionaries and arrays are followed once each on a path (a loop stops there).
 PDFObject resolve_decode_parms(const PDFObject& object, const PDFDocument& doc);
 
-// The decoded ToUnicode stream of a font dictionary; none for a name or anything unusable.
-std::optional<Bytes> extract_tounicode(const PDFDict& spec, const PDFDocument* doc);
+// The decoded ToUnicode stream of a font dictionary, cut after `max_bytes` bytes; none for a name
+// or anything unusable.
+std::optional<Bytes> extract_tounicode(const PDFDict& spec, const PDFDocument* doc,
+                                       std::size_t max_bytes = limits::kMaxToUnicodeBytes);
 
 // The Filter entry is the name JBIG2Decode in any letter case, or an array holding one.
 bool stream_has_jbig2_filter(const PDFStream& stream);
 
 // A stream's bytes: decoded through the document when there is one (none on error), else its
-// decoded data when it holds them, else its raw data.
-std::optional<Bytes> stream_bytes(const PDFStream& stream, const PDFDocument* doc);
+// decoded data when it holds them, else its raw data; cut after `max_bytes` bytes.
+std::optional<Bytes> stream_bytes(const PDFStream& stream, const PDFDocument* doc,
+                                  std::size_t max_bytes = PDFDocument::kNoOutputLimit);
 
 }  // namespace veltrin

@@ -1,7 +1,9 @@
 // Stream decoding as the document does it: which filters are inflated and which parameters count.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "doc_test_support.hpp"
 #include "stream_cases.hpp"
@@ -69,6 +71,49 @@ TEST(DecodeStream, StreamBuiltOutsideTheDocument) {
   EXPECT_EQ(testing::bytes_text((*doc)->decode_stream(stream).value()), "abc");
   const auto raw = (*doc)->apply_filters(as_bytes("raw"), PDFStream());
   EXPECT_EQ(testing::bytes_text(raw.value()), "raw");
+}
+
+TEST(DecodeStream, OutputLimitCutsTheResult) {
+  PdfWriter w;
+  w.object(1, "<< /Type /Catalog >>");
+  auto doc = testing::open_text(w.finish("/Root 1 0 R"));
+  ASSERT_TRUE(doc.has_value());
+  const std::string hex_of_flate = [] {
+    std::string out;
+    for (unsigned char c : testing::zlib_compress("abcdefgh")) {
+      out += "0123456789abcdef"[c >> 4];
+      out += "0123456789abcdef"[c & 15];
+    }
+    return out + ">";
+  }();
+  struct Case {
+    const char* name;
+    const char* filter;
+    std::string data;
+  };
+  const std::vector<Case> cases = {
+      {"flate", "FlateDecode", testing::zlib_compress("abcdefgh")},
+      {"raw", nullptr, "abcdefgh"},
+      // Only the last step stops early: the hex step hands on all of the compressed data.
+      {"chain", "ASCIIHexDecode FlateDecode", hex_of_flate},
+  };
+  for (const Case& c : cases) {
+    PDFDict attrs;
+    if (c.filter != nullptr) {
+      PDFArray filters;
+      std::string names = c.filter;
+      for (std::size_t at = 0; at < names.size();) {
+        const std::size_t end = std::min(names.find(' ', at), names.size());
+        filters.push_back(PDFObject::name(names.substr(at, end - at)));
+        at = end + 1;
+      }
+      attrs["Filter"] = PDFObject::array(std::move(filters));
+    }
+    const PDFStream stream(attrs, testing::PdfWriter::to_bytes(c.data));
+    EXPECT_EQ(testing::bytes_text((*doc)->decode_stream(stream).value()), "abcdefgh") << c.name;
+    EXPECT_EQ(testing::bytes_text((*doc)->decode_stream(stream, 3).value()), "abc") << c.name;
+    EXPECT_EQ(testing::bytes_text((*doc)->decode_stream(stream, 0).value()), "") << c.name;
+  }
 }
 
 }  // namespace

@@ -161,6 +161,8 @@ TEST(Resources, ToUnicodeSources) {
   EXPECT_EQ(extract_tounicode(spec, doc.get()), std::nullopt);
   spec.insert_or_assign("ToUnicode", PDFObject::ref(13, 0));
   EXPECT_EQ(extract_tounicode(spec, doc.get()), testing::PdfWriter::to_bytes(kToUnicode));
+  EXPECT_EQ(extract_tounicode(spec, doc.get(), 10),
+            testing::PdfWriter::to_bytes(std::string_view(kToUnicode).substr(0, 10)));
   EXPECT_EQ(extract_tounicode(spec, nullptr), std::nullopt);
   spec.insert_or_assign("ToUnicode", PDFObject::ref(24, 0));  // not a stream
   EXPECT_EQ(extract_tounicode(spec, doc.get()), std::nullopt);
@@ -168,6 +170,7 @@ TEST(Resources, ToUnicodeSources) {
   PDFStream stream(PDFDict{}, Bytes{'r', 'a', 'w'});
   spec.insert_or_assign("ToUnicode", PDFObject::stream(stream));
   EXPECT_EQ(extract_tounicode(spec, nullptr), (Bytes{'r', 'a', 'w'}));
+  EXPECT_EQ(extract_tounicode(spec, nullptr, 2), (Bytes{'r', 'a'}));
   stream.data = Bytes{'d'};
   spec.insert_or_assign("ToUnicode", PDFObject::stream(stream));
   EXPECT_EQ(extract_tounicode(spec, nullptr), (Bytes{'d'}));
