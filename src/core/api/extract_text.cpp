@@ -30,6 +30,7 @@ Result<std::string> extract_text_with_document(const PDFDocument::Ptr& doc,
     const auto& [position, page] = (*selected)[i];
     PDFResourceManager rsrcmgr = PDFResourceManager::with_caching(options.caching);
     PDFPageAggregator aggregator(laparams, page_id_of(position), arena);
+    aggregator.analyzer.set_keep_groups(false);  // the text comes from the items alone
     LTPage ltpage = process_page_taking_result(page, aggregator, rsrcmgr, doc);
     TextConverter<ByteBufferSink> converter(ByteBufferSink(texts[i]), "utf-8", 1, laparams,
                                             false);

@@ -42,7 +42,7 @@ std::optional<LTPage> PDFLayoutAnalyzer::end_page() {
   std::optional<ArenaPage> records = end_page_arena();
   if (!records) return std::nullopt;
   LTPage page = records->materialize(arena_);
-  if (laparams_) page.container.analyze(*laparams_);
+  if (laparams_) page.container.analyze(*laparams_, keep_groups_);
   return page;
 }
 

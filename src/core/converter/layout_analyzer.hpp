@@ -84,6 +84,9 @@ class PDFLayoutAnalyzer {
   std::optional<ArenaPage> end_page_arena();
   // The same page as layout items, analysed when there are layout parameters.
   std::optional<LTPage> end_page();
+  // Whether analysed pages keep their hierarchy of text groups (they do unless told otherwise);
+  // a caller that only reads the items saves copying every box into it.
+  void set_keep_groups(bool keep) { keep_groups_ = keep; }
 
   // `bbox` holds x, y, width and height (not two corners), placed by `matrix` under the current
   // transformation.
@@ -131,6 +134,7 @@ class PDFLayoutAnalyzer {
   std::shared_ptr<ImageWriter> image_writer_;
   ArenaContext arena_;
   std::vector<MarkedContentState> marked_content_stack_;
+  bool keep_groups_ = true;
   // Records taken for the current page, up to limits::kMaxPageRecords.
   std::size_t page_records_ = 0;
   // Scratch for one path's page-space points.

@@ -41,8 +41,10 @@ struct LTLayoutContainer : BBoxOps<LTLayoutContainer> {
   auto end() const { return items.end(); }
   // Groups the characters lying directly in this container into lines and boxes and rewrites
   // the items: text boxes in reading order, then every other item in its order, then the empty
-  // lines. Figures are not entered. A container without characters is left as it is.
-  void analyze(const LAParams& laparams);
+  // lines. Figures are not entered. A container without characters is left as it is. With
+  // boxes_flow the hierarchy of groups goes to `groups`, holding copies of the boxes; a caller
+  // that has no use for it passes keep_groups false, and the boxes are moved out of it instead.
+  void analyze(const LAParams& laparams, bool keep_groups = true);
   bool operator==(const LTLayoutContainer&) const = default;
 };
 

@@ -181,6 +181,8 @@ struct LTTextGroup : BBoxOps<LTTextGroup> {
   void analyze(const LAParams& laparams);
   // Copies of the tree's text boxes, depth first in child order, with their lines and index.
   std::vector<TextBoxType> collect_textboxes() const;
+  // The same boxes moved out of the tree, which is left holding emptied boxes.
+  std::vector<TextBoxType> take_textboxes();
 
   bool operator==(const LTTextGroup& other) const;
 };

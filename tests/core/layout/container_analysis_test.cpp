@@ -212,6 +212,7 @@ TEST(ContainerAnalysisTest, BoxesFlowGroupsNumbersAndOrdersTheBoxes) {
   page.add(rule(50));
   page.add(glyph({300, 200, 306, 210}, " "));
   LTPage ungrouped = page;
+  const LTPage page_before_analysis = page;
 
   // "mid" and "side" are the closest pair; their group then joins "top". Reading order puts the
   // higher "top" first and, inside the pair, "mid" before "side", although "side" stands a
@@ -226,6 +227,12 @@ TEST(ContainerAnalysisTest, BoxesFlowGroupsNumbersAndOrdersTheBoxes) {
   ungrouped.container.analyze(make_params());
   EXPECT_EQ(outline(ungrouped), (std::vector<std::string>{"box:top", "box:side", "box:mid",
                                                           "rect", "line: \n"}));
+
+  // Without keeping the groups: the same items, boxes moved rather than copied, no groups.
+  LTPage without_groups = page_before_analysis;
+  without_groups.container.analyze(make_params({.boxes_flow = 0.5}), false);
+  EXPECT_EQ(without_groups.container.items, page.container.items);
+  EXPECT_FALSE(without_groups.groups().has_value());
 
   // Run again, nothing is left to group: items and groups stay.
   const LTPage once = page;

@@ -24,9 +24,11 @@ namespace {
 // Orders the lines inside each box and returns the positions of the boxes in reading order.
 // Without boxes_flow the boxes keep their places and take a fixed order; `groups` is left as it
 // was. With it, the boxes are grouped, ordered and numbered, `groups` receives the groups, and
-// `boxes` becomes the numbered copies in the order of their numbers.
+// `boxes` becomes the numbered copies in the order of their numbers. Without keep_groups the
+// boxes are moved out of the groups and `groups` is left as it was.
 std::vector<std::size_t> arrange_boxes(std::vector<TextBoxType>& boxes, const LAParams& laparams,
-                                       std::optional<std::vector<LTTextGroup>>& groups) {
+                                       std::optional<std::vector<LTTextGroup>>& groups,
+                                       bool keep_groups) {
   if (!laparams.boxes_flow) {
     for (TextBoxType& box : boxes) box.analyze();
     return order_without_grouping(boxes);
@@ -37,12 +39,12 @@ std::vector<std::size_t> arrange_boxes(std::vector<TextBoxType>& boxes, const LA
     group.analyze(laparams);
     counter.run(group);
   }
-  for (const LTTextGroup& group : made) {
-    std::vector<TextBoxType> copies = group.collect_textboxes();
-    boxes.insert(boxes.end(), std::make_move_iterator(copies.begin()),
-                 std::make_move_iterator(copies.end()));
+  for (LTTextGroup& group : made) {
+    std::vector<TextBoxType> taken = keep_groups ? group.collect_textboxes() : group.take_textboxes();
+    boxes.insert(boxes.end(), std::make_move_iterator(taken.begin()),
+                 std::make_move_iterator(taken.end()));
   }
-  groups = std::move(made);
+  if (keep_groups) groups = std::move(made);
   std::vector<std::size_t> order(boxes.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(), [&boxes](std::size_t a, std::size_t b) {
@@ -53,7 +55,7 @@ std::vector<std::size_t> arrange_boxes(std::vector<TextBoxType>& boxes, const LA
 
 }  // namespace
 
-void LTLayoutContainer::analyze(const LAParams& laparams) {
+void LTLayoutContainer::analyze(const LAParams& laparams, bool keep_groups) {
   std::vector<LTItem> incoming = std::exchange(items, {});
   LayoutArena arena;
   std::vector<LTItem> others;
@@ -83,7 +85,7 @@ void LTLayoutContainer::analyze(const LAParams& laparams) {
   std::vector<TextBoxType> boxes = arena.take_boxes(box_ids);
   std::vector<TextLineType> empty_lines = arena.take_lines(empty);
 
-  const std::vector<std::size_t> order = arrange_boxes(boxes, laparams, groups);
+  const std::vector<std::size_t> order = arrange_boxes(boxes, laparams, groups, keep_groups);
 
   items.reserve(boxes.size() + others.size() + empty_lines.size());
   for (std::size_t i : order) {

@@ -100,4 +100,10 @@ std::vector<TextBoxType> LTTextGroup::collect_textboxes() const {
   return out;
 }
 
+std::vector<TextBoxType> LTTextGroup::take_textboxes() {
+  std::vector<TextBoxType> out;
+  for_each_box(*this, [&out](TextBoxType& box) { out.push_back(std::move(box)); });
+  return out;
+}
+
 }  // namespace veltrin
