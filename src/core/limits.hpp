@@ -28,6 +28,13 @@ inline constexpr std::size_t kMaxFormRunsPerPage = 10'000;
 // thousands.
 inline constexpr std::size_t kMaxPageRecords = 500'000;
 
+// Segments of one path under construction: a content stream can name tens of millions before it
+// paints them. Later segments are dropped until the path is painted or discarded.
+inline constexpr std::size_t kMaxPathSegments = 1'000'000;
+// Segments of the paths one page paints, together: every segment becomes points in the page's
+// records and items, a few hundred bytes each. A path that would pass it is left out.
+inline constexpr std::size_t kMaxPagePathSegments = 2'000'000;
+
 // Saved graphics states on one stack: `q` without `Q` copies the whole state each time. Past it,
 // `q` and `Q` only count.
 inline constexpr std::size_t kMaxGraphicsStateDepth = 4096;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/converter/layout_analyzer.hpp"
+#include "core/limits.hpp"
 #include "core/utils/matrix.hpp"
 
 namespace veltrin {
@@ -35,6 +36,8 @@ void PDFLayoutAnalyzer::paint_path(const PDFGraphicState& gstate, bool stroke, b
   // Without a container every record would be discarded.
   if (!cur_item_) return;
   if (ops.empty() || ops[0].op != 'm') return;
+  if (ops.size() > limits::kMaxPagePathSegments - page_path_segments_) return;
+  page_path_segments_ += ops.size();
   std::size_t moves = 0;
   for (const PathOp& op : ops) moves += op.op == 'm' ? 1 : 0;
   if (moves == 1) {

@@ -21,6 +21,7 @@ void PDFLayoutAnalyzer::begin_page(const Rect& mediabox, const Matrix& ctm) {
   const Rect box = apply_matrix_rect(ctm, mediabox);
   marked_content_stack_.clear();
   page_records_ = 0;
+  page_path_segments_ = 0;
   cur_item_.emplace(ArenaContainer{
       Rect{0.0, 0.0, std::fabs(box.x0 - box.x1), std::fabs(box.y0 - box.y1)},
       BumpList<ArenaItem>(arena_.bump())});

@@ -95,7 +95,8 @@ class PDFLayoutAnalyzer {
   void end_figure();
 
   // Records a line, a rectangle or a curve for each subpath; see the classification in the
-  // source.
+  // source. A path whose segments would take the page past limits::kMaxPagePathSegments is
+  // left out.
   void paint_path(const PDFGraphicState& gstate, bool stroke, bool fill, bool evenodd,
                   std::span<const PathOp> ops);
   // An image placed by the figure that the interpreter opens around it.
@@ -135,8 +136,10 @@ class PDFLayoutAnalyzer {
   ArenaContext arena_;
   std::vector<MarkedContentState> marked_content_stack_;
   bool keep_groups_ = true;
-  // Records taken for the current page, up to limits::kMaxPageRecords.
+  // Records taken for the current page, up to limits::kMaxPageRecords, and the segments of the
+  // paths it painted, up to limits::kMaxPagePathSegments.
   std::size_t page_records_ = 0;
+  std::size_t page_path_segments_ = 0;
   // Scratch for one path's page-space points.
   std::vector<Point> points_;
 };

@@ -193,7 +193,7 @@ class PDFPageInterpreter : public InterpreterCore {
   using HandlerTable = std::array<Handler, kNamedKeywordCount + 1>;
 
   void close_and_paint(bool stroke, bool fill, bool evenodd) {
-    curpath.push_back(PathSegment::close_path());
+    if (path_has_room(1)) curpath.push_back(PathSegment::close_path());
     paint_path(stroke, fill, evenodd);
   }
   void show(std::span<const PDFTextSeqItem> seq) {

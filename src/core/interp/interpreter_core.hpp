@@ -39,6 +39,7 @@ struct InterpreterState {
   Matrix ctm;
   PDFTextState textstate;
   PDFGraphicState graphicstate;
+  // At most limits::kMaxPathSegments; path_has_room tells whether more segments fit.
   std::vector<PathSegment> curpath;
   std::optional<Point> current_point;
   FontMap fontmap;
@@ -117,6 +118,8 @@ class InterpreterCore : public InterpreterState {
   void do_re(OperandStack& stack);
   void do_n(OperandStack& stack);
   // Empties the path and clears the current point after it was painted.
+  // Whether `segments` more segments fit in the current path.
+  bool path_has_room(std::size_t segments) const;
   void clear_path();
 
   // ---- Text state and positioning (ops/text.cpp).

@@ -299,6 +299,31 @@ TEST(LayoutDevice, APageKeepsAtMostItsRecordLimitAndTheNextPageStartsAgain) {
   EXPECT_EQ(next->items.size(), 1U);
 }
 
+TEST(LayoutDevice, PathsPastThePageSegmentBudgetAreLeftOut) {
+  RecordedPage<PDFTableCollector> page;
+  // One path of nearly the whole budget, then a two-segment line that no longer fits and a
+  // one-segment path that does; the next page starts again.
+  std::vector<PathSegment> big{PathSegment::move_to(0, 0)};
+  while (big.size() + 1 < limits::kMaxPagePathSegments) big.push_back(PathSegment::line_to(1, 1));
+  const std::vector line{PathSegment::move_to(0, 0), PathSegment::line_to(1, 0)};
+  const std::vector lone{PathSegment::move_to(5, 5)};
+  page.device.paint_path(PDFGraphicState(), true, false, false, big);
+  page.device.paint_path(PDFGraphicState(), true, false, false, line);
+  page.device.paint_path(PDFGraphicState(), true, false, false, lone);
+  page.device.end_page(0);
+  std::optional<ArenaPage> first = page.device.take_result();
+  ASSERT_TRUE(first.has_value());
+  ASSERT_EQ(first->items.size(), 2u);
+  EXPECT_EQ(describe_record(first->items[1]), "curve (5,5)");
+
+  page.device.begin_page(0, kLetter, Matrix{});
+  page.device.paint_path(PDFGraphicState(), true, false, false, line);
+  page.device.end_page(0);
+  std::optional<ArenaPage> next = page.device.take_result();
+  ASSERT_TRUE(next.has_value());
+  EXPECT_EQ(next->items.size(), 1u);
+}
+
 using LayoutDeviceDeathTest = ::testing::Test;
 
 TEST_F(LayoutDeviceDeathTest, BrokenPairingsStopTheProcess) {

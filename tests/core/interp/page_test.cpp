@@ -360,6 +360,25 @@ TEST(ContentBudget, StreamsAndFormsPastThePageBudgetAreLeftOut) {
   EXPECT_EQ(PDFPage::parse_contents(page->attrs, *doc, 28).size(), 2u);
 }
 
+TEST(PathBound, SegmentsPastTheBoundAreDropped) {
+  // Two short of the bound after the move; a rectangle needs five, so it is dropped whole, and
+  // of three more lines two fit. The next path starts from nothing.
+  std::string content = "0 0 m ";
+  for (std::size_t i = 0; i + 3 < limits::kMaxPathSegments; ++i) content += "1 1 l ";
+  content += "5 5 1 1 re 2 2 l 3 3 l 4 4 l h S 7 7 m 8 8 l S";
+  const auto doc = one_page_document("", content);
+  ASSERT_TRUE(doc);
+  InterpreterRun run;
+  run_first_page(run, doc);
+  ASSERT_EQ(run.device.paths.size(), 2u);
+  const std::vector<PathSegment>& full = run.device.paths[0].path;
+  ASSERT_EQ(full.size(), limits::kMaxPathSegments);
+  EXPECT_EQ(full[full.size() - 2], PathSegment::line_to(2, 2));
+  EXPECT_EQ(full.back(), PathSegment::line_to(3, 3));
+  EXPECT_EQ(run.device.paths[1].path,
+            (std::vector{PathSegment::move_to(7, 7), PathSegment::line_to(8, 8)}));
+}
+
 TEST(GraphicsStateBound, SavesPastTheBoundOnlyCount) {
   std::string content;
   for (int i = 0; i < 5000; ++i) content += "q ";
