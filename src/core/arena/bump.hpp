@@ -2,8 +2,9 @@
 // nothing is freed on its own; `reset` empties the whole region in one step.
 //
 // Blocks grow by doubling (up to kMaxGrowthBlock; a larger request gets a block of its own
-// size, which leaves the doubling where it was). A reset frees every block but the most recently allocated one and reuses that from its
-// start, so a steady run of similar pages stops allocating after the second page.
+// size, which leaves the doubling where it was). A reset frees every block but the most
+// recently allocated one and reuses that from its start, so a steady run of similar pages stops
+// allocating after the second page.
 //
 // Objects placed here are never destroyed: only trivially destructible values belong here (see
 // BumpList). Under AddressSanitizer the unused and reset parts of blocks are poisoned, so a

@@ -117,9 +117,9 @@ class InterpreterCore : public InterpreterState {
   void do_h(OperandStack& stack);
   void do_re(OperandStack& stack);
   void do_n(OperandStack& stack);
-  // Empties the path and clears the current point after it was painted.
   // Whether `segments` more segments fit in the current path.
   bool path_has_room(std::size_t segments) const;
+  // Empties the path and clears the current point after it was painted.
   void clear_path();
 
   // ---- Text state and positioning (ops/text.cpp).

@@ -94,12 +94,15 @@ std::optional<FormRun> prepare_form_run(InterpreterCore& core, const std::string
     xobj_debug("Skip Form XObject past the page's content limit: ", name);
     return std::nullopt;
   }
-  auto data = stream_bytes(stream, core.doc.get());
+  // Decoding stops one byte past what is left of the budget.
+  const std::size_t room = core.content_limit - core.content_bytes;
+  auto data = stream_bytes(stream, core.doc.get(),
+                           std::min(room, PDFDocument::kNoOutputLimit - 1) + 1);
   if (!data) {
     xobj_debug("Do Form XObject: ", name, " decode failed");
     return std::nullopt;
   }
-  if (data->size() > core.content_limit - core.content_bytes) {
+  if (data->size() > room) {
     core.content_bytes = core.content_limit;
     xobj_debug("Skip Form XObject past the page's content limit: ", name);
     return std::nullopt;

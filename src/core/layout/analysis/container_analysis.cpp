@@ -40,7 +40,8 @@ std::vector<std::size_t> arrange_boxes(std::vector<TextBoxType>& boxes, const LA
     counter.run(group);
   }
   for (LTTextGroup& group : made) {
-    std::vector<TextBoxType> taken = keep_groups ? group.collect_textboxes() : group.take_textboxes();
+    std::vector<TextBoxType> taken =
+        keep_groups ? group.collect_textboxes() : group.take_textboxes();
     boxes.insert(boxes.end(), std::make_move_iterator(taken.begin()),
                  std::make_move_iterator(taken.end()));
   }

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/layout/table/point_key.hpp"
-#include "core/limits.hpp"
 #include "core/layout/table/records.hpp"
+#include "core/limits.hpp"
 
 namespace veltrin::table {
 
