@@ -9,12 +9,15 @@
 #include <utility>
 #include <vector>
 
+#include <boost/container/small_vector.hpp>
+
 #include "core/layout/component.hpp"
 #include "core/utils/geometry.hpp"
 
 namespace veltrin {
 
-using ColorComponents = std::vector<double>;
+// Gray, RGB and CMYK colours stay inside the item; longer ones (patterns, DeviceN) go to the heap.
+using ColorComponents = boost::container::small_vector<double, 4>;
 
 // A painted path as segments: the operator letter and its points, already in page space (the
 // interpreter's PathSegment is the segment before the matrix).
