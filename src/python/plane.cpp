@@ -1,5 +1,7 @@
 // Plane: arbitrary Python objects indexed by their boxes in a core Plane.
 #include <cstdint>
+#include <deque>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -28,6 +30,9 @@ struct PyPlane {
   // refs[id] owns the object of the core entry with that id. Removed entries keep theirs, so an
   // identity in the core can never be taken over by a new object while the plane lives.
   std::vector<py::object> refs;
+  // The live ids of each object, ascending: removal finds the object's first entry without
+  // scanning every entry ever added.
+  std::unordered_map<PyObject*, std::deque<std::size_t>> live_ids;
   BorrowState borrow;
 };
 
@@ -123,8 +128,10 @@ void register_plane_class(py::module_& m) {
             BorrowState::Exclusive guard(self.borrow);
             PyPlaneItem item = item_from_py(obj);
             self.refs.reserve(self.refs.size() + 1);
+            const std::size_t id = self.refs.size();
             self.inner.add(item);
             self.refs.push_back(py::reinterpret_borrow<py::object>(obj));
+            self.live_ids[obj.ptr()].push_back(id);
           },
           "add(self, obj)\n--\n\nAdd an object with a bbox attribute or x0, y0, x1, y1.",
           py::arg("obj"))
@@ -149,7 +156,10 @@ void register_plane_class(py::module_& m) {
             }
             self.refs.reserve(self.refs.size() + objects.size());
             self.inner.extend(std::move(items));
-            for (py::object& obj : objects) self.refs.push_back(std::move(obj));
+            for (py::object& obj : objects) {
+              self.live_ids[obj.ptr()].push_back(self.refs.size());
+              self.refs.push_back(std::move(obj));
+            }
           },
           "extend(self, objs)\n--\n\nAdd every object of a sequence, or none when one fails.",
           py::arg("objs"))
@@ -157,7 +167,12 @@ void register_plane_class(py::module_& m) {
           "remove",
           [](PyPlane& self, py::handle obj) {
             BorrowState::Exclusive guard(self.borrow);
-            return self.inner.remove(PyPlaneItem{Rect{}, obj.ptr()});
+            const auto found = self.live_ids.find(obj.ptr());
+            if (found == self.live_ids.end()) return false;
+            const std::size_t id = found->second.front();
+            found->second.pop_front();
+            if (found->second.empty()) self.live_ids.erase(found);
+            return self.inner.remove_by_id(id);
           },
           "remove(self, obj)\n--\n\nRemove this very object; whether it was there.",
           py::arg("obj"))
