@@ -39,8 +39,9 @@ inline constexpr std::size_t kMaxPagePathSegments = 2'000'000;
 // `q` and `Q` only count.
 inline constexpr std::size_t kMaxGraphicsStateDepth = 4096;
 
-// Values one marked-content property list may convert to; shared references in a resource's
-// property list otherwise expand exponentially. Later values are left out.
+// Values one marked-content property list may convert to, and that resolving one image's decode
+// parameters may visit; shared references otherwise expand exponentially. Later values are left
+// out (as they stand).
 inline constexpr std::size_t kMaxPropertyValues = 10'000;
 
 // Decoded size of one stream; the image export uses the same ceiling.

@@ -72,8 +72,11 @@ void PDFLayoutAnalyzer::end_figure() {
   if (stack_.empty()) return;
   ArenaContainer parent = std::move(stack_.back());
   stack_.pop_back();
-  parent.items.push_back(
-      ArenaFigure{state.name, state.bbox, state.matrix, std::move(figure.items)});
+  // On a full page an empty figure (an image dropped for want of room) is left out too.
+  if (!figure.items.empty() || page_records_ < limits::kMaxPageRecords) {
+    parent.items.push_back(
+        ArenaFigure{state.name, state.bbox, state.matrix, std::move(figure.items)});
+  }
   cur_item_.emplace(std::move(parent));
 }
 

@@ -154,8 +154,10 @@ Result<Bytes> PDFDocument::apply_filters(ByteView data, const PDFStream& stream,
     if (parms_array != nullptr) {
       parms = i < parms_array->size() ? (*parms_array)[i].dict_if() : nullptr;
     }
-    // Only the last step works to the caller's ceiling: earlier ones hand on encoded data.
-    const bool last = i + 1 == chain->size();
+    // Only the last step works to the caller's ceiling: earlier ones hand on encoded data, and
+    // a PNG predictor after it takes a byte per row away, so then it decodes in full too.
+    const bool last = i + 1 == chain->size() &&
+                      (parms == nullptr || size_param(*parms, "Predictor", 1) < 10);
     out = decode_step((*chain)[i], current, parms,
                       last ? std::min(max_out, limits::kMaxDecodedStreamSize)
                            : limits::kMaxDecodedStreamSize);

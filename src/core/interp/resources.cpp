@@ -84,13 +84,16 @@ bool is_jbig2_name(const PDFObject& value) {
 }
 
 // Reference objects on the current path, so that a parameter array holding a reference to itself
-// ends; shared references off the path are followed each time.
+// ends; shared references off the path are followed each time, so arrays sharing references
+// level by level would double the work per level: past limits::kMaxPropertyValues values the
+// rest is left as it stands.
 struct DecodeParmsWalk {
   const PDFDocument& doc;
   std::vector<std::uint32_t> path;
+  std::size_t values = 0;
 
   PDFObject resolve(const PDFObject& object, std::size_t depth) {
-    if (depth >= limits::kMaxNestingDepth) return object;
+    if (depth >= limits::kMaxNestingDepth || ++values > limits::kMaxPropertyValues) return object;
     if (const PDFArray* array = object.array_if()) {
       PDFArray out;
       out.reserve(array->size());

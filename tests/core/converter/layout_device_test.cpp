@@ -285,6 +285,9 @@ TEST(LayoutDevice, APageKeepsAtMostItsRecordLimitAndTheNextPageStartsAgain) {
   PDFTextState ts = placeholder_text_state();
   show(page.device, ts, "a");
   EXPECT_GT(ts.linematrix.x, 0.0);
+  // A figure left empty on the full page is dropped as well.
+  page.device.begin_figure("Im", Rect{0, 0, 1, 1}, Matrix{});
+  page.device.end_figure("Im");
   page.device.end_page(0);
   std::optional<ArenaPage> full = page.device.take_result();
   ASSERT_TRUE(full.has_value());

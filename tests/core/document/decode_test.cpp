@@ -114,6 +114,18 @@ TEST(DecodeStream, OutputLimitCutsTheResult) {
     EXPECT_EQ(testing::bytes_text((*doc)->decode_stream(stream, 3).value()), "abc") << c.name;
     EXPECT_EQ(testing::bytes_text((*doc)->decode_stream(stream, 0).value()), "") << c.name;
   }
+  // With a PNG predictor the limit still gives the first bytes of the full result, although
+  // each row loses its tag byte only after decompression.
+  PDFDict attrs;
+  attrs["Filter"] = PDFObject::name("FlateDecode");
+  PDFDict parms;
+  parms["Predictor"] = PDFObject::integer(12);
+  parms["Columns"] = PDFObject::integer(4);
+  attrs["DecodeParms"] = PDFObject::dict(std::move(parms));
+  const std::string rows("\x00" "abcd" "\x00" "efgh" "\x00" "ijkl", 15);
+  const PDFStream predicted(attrs, testing::PdfWriter::to_bytes(testing::zlib_compress(rows)));
+  EXPECT_EQ(testing::bytes_text((*doc)->decode_stream(predicted).value()), "abcdefghijkl");
+  EXPECT_EQ(testing::bytes_text((*doc)->decode_stream(predicted, 9).value()), "abcdefghi");
 }
 
 }  // namespace

@@ -204,6 +204,27 @@ TEST(Resources, XObjectsAndJbig2Globals) {
   EXPECT_TRUE(globals(&im4->array_if()->at(1))->is_stream());
 }
 
+TEST(Resources, DecodeParametersSharingReferencesLevelByLevelStayBounded) {
+  // Object k is [k+1 0 R k+1 0 R]: followed in full, 2^60 visits.
+  testing::PdfWriter w;
+  w.object(1, "<< /Type /Catalog >>");
+  for (std::uint32_t k = 10; k < 70; ++k) {
+    const std::string next = std::to_string(k + 1) + " 0 R";
+    w.object(k, "[" + next + " " + next + "]");
+  }
+  w.object(70, "<< /JBIG2Globals 1 0 R >>");
+  auto doc = PDFDocument::new_with_cache(as_bytes(w.finish("/Root 1 0 R")), "", 64);
+  ASSERT_TRUE(doc);
+  const PDFObject out = resolve_decode_parms(PDFObject::ref(10, 0), **doc);
+  // Resolution went as far as its budget let it: the top levels are arrays, deeper ones are
+  // left as references.
+  ASSERT_TRUE(out.is_array());
+  EXPECT_TRUE(out.array_if()->at(0).is_array());
+  const PDFObject* deepest = &out;
+  while (deepest->is_array()) deepest = &deepest->array_if()->back();
+  EXPECT_TRUE(deepest->is_ref());
+}
+
 TEST(Resources, WithoutDocumentNoReferenceIsFollowed) {
   PDFDict fonts;
   fonts.emplace("F1", PDFObject::ref(10, 0));
