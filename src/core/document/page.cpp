@@ -1,5 +1,6 @@
 #include "core/document/page.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/document/page_index.hpp"
@@ -15,10 +16,13 @@ std::optional<double> direct_number(const PDFObject& obj) {
   return std::nullopt;
 }
 
-// Decrypted and decoded with the stream's own numbers; nothing when decoding fails.
-std::optional<Bytes> decode_content(const PDFStream& stream, const PDFDocument& doc) {
+// Decrypted and decoded with the stream's own numbers, at most `max_out` bytes; nothing when
+// decoding fails.
+std::optional<Bytes> decode_content(const PDFStream& stream, const PDFDocument& doc,
+                                    std::size_t max_out) {
   auto data = doc.decode_stream_with_objid(stream, stream.objid.value_or(0),
-                                           static_cast<std::uint16_t>(stream.genno.value_or(0)));
+                                           static_cast<std::uint16_t>(stream.genno.value_or(0)),
+                                           max_out);
   if (!data) return std::nullopt;
   return std::move(*data);
 }
@@ -90,6 +94,8 @@ std::vector<Bytes> PDFPage::parse_contents(const PDFDict& attrs, const PDFDocume
   std::vector<Bytes> out;
   std::size_t total = 0;
   // False once a stream would pass the budget; that stream and the rest are left out.
+  // Decoding stops one byte past what is left, which is enough to tell that a stream passes it.
+  const auto room = [&] { return std::min(max_total - total, max_total - 1) + 1; };
   const auto take = [&](Bytes data) {
     if (data.size() > max_total - total) return false;
     total += data.size();
@@ -101,7 +107,7 @@ std::vector<Bytes> PDFPage::parse_contents(const PDFDict& attrs, const PDFDocume
   auto resolved = doc.resolve_internal_shared(*contents);
   if (!resolved) return out;
   if (const PDFStream* stream = (*resolved)->stream_if()) {
-    if (auto data = decode_content(*stream, doc)) take(std::move(*data));
+    if (auto data = decode_content(*stream, doc, room())) take(std::move(*data));
     return out;
   }
   const PDFArray* array = (*resolved)->array_if();
@@ -111,7 +117,7 @@ std::vector<Bytes> PDFPage::parse_contents(const PDFDict& attrs, const PDFDocume
     if (!target) continue;
     const PDFStream* stream = (*target)->stream_if();
     if (stream == nullptr) continue;
-    if (auto data = decode_content(*stream, doc); data && !take(std::move(*data))) break;
+    if (auto data = decode_content(*stream, doc, room()); data && !take(std::move(*data))) break;
   }
   return out;
 }

@@ -169,6 +169,12 @@ class PDFPageInterpreter : public InterpreterCore {
     auto operand = stack.pop();
     auto tag = stack.pop_name();
     if (!tag) return;
+    if (const PSLiteral* name = operand->literal_if()) {
+      auto [it, added] = named_properties.try_emplace(name->name());
+      if (added) it->second = props_from_token(*operand, resources, doc.get());
+      device.begin_tag(PSLiteral(std::move(*tag)), &it->second);
+      return;
+    }
     const PDFStackDict props = props_from_token(*operand, resources, doc.get());
     device.begin_tag(PSLiteral(std::move(*tag)), &props);
   }

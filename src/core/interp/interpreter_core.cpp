@@ -40,6 +40,7 @@ PageGeometry page_geometry(const PDFPage& page) {
 void InterpreterCore::init_resources(const PDFDict& dict) {
   LoadedResources loaded = load_resources(dict, doc.get(), rsrcmgr.caching());
   resources = std::move(loaded.resources);
+  named_properties.clear();
   fontmap = std::move(loaded.fontmap);
   xobjmap = std::move(loaded.xobjmap);
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -45,6 +46,9 @@ struct InterpreterState {
   FontMap fontmap;
   PDFDict resources;
   XObjectMap xobjmap;
+  // Property lists of `resources` already converted for BDC, by name: a stream naming one list
+  // over and over converts it once.
+  std::unordered_map<std::string, PDFStackDict> named_properties;
   // `q` met while `gstack` was full, not yet matched by `Q`.
   std::size_t gstack_overflow = 0;
 };

@@ -379,6 +379,25 @@ TEST(PathBound, SegmentsPastTheBoundAreDropped) {
             (std::vector{PathSegment::move_to(7, 7), PathSegment::line_to(8, 8)}));
 }
 
+TEST(NamedProperties, EachResourceDictionaryGivesItsOwnLists) {
+  // The page and its form name a list MC0 each; the page's comes back after the form.
+  const auto doc = one_page_document(
+      "/Resources << /Properties << /MC0 << /MCID 5 >> >> /XObject << /Fm 5 0 R >> >>",
+      "/P /MC0 BDC EMC /P /MC0 BDC EMC /Fm Do /P /MC0 BDC EMC", [](PdfWriter& w) {
+        form(w, 5, "/BBox [0 0 1 1] /Resources << /Properties << /MC0 << /MCID 7 >> >> >>",
+             "/P /MC0 BDC EMC");
+      });
+  ASSERT_TRUE(doc);
+  InterpreterRun run;
+  run_first_page(run, doc);
+  std::vector<std::int64_t> mcids;
+  for (const auto& tag : run.device.tags) {
+    ASSERT_TRUE(tag.props.has_value());
+    mcids.push_back(*tag.props->at("MCID").int_if());
+  }
+  EXPECT_EQ(mcids, (std::vector<std::int64_t>{5, 5, 7, 5}));
+}
+
 TEST(GraphicsStateBound, SavesPastTheBoundOnlyCount) {
   std::string content;
   for (int i = 0; i < 5000; ++i) content += "q ";
