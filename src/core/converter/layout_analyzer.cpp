@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "core/layout/analysis/record_layout.hpp"
 #include "core/layout/materialize.hpp"
 #include "core/limits.hpp"
 #include "core/utils/fatal.hpp"
@@ -42,9 +43,8 @@ std::optional<ArenaPage> PDFLayoutAnalyzer::end_page_arena() {
 std::optional<LTPage> PDFLayoutAnalyzer::end_page() {
   std::optional<ArenaPage> records = end_page_arena();
   if (!records) return std::nullopt;
-  LTPage page = records->materialize(arena_);
-  if (laparams_) page.container.analyze(*laparams_, keep_groups_);
-  return page;
+  if (!laparams_) return records->materialize(arena_);
+  return analysed_page(*records, arena_, *laparams_, keep_groups_);
 }
 
 void PDFLayoutAnalyzer::begin_figure(std::string_view name, const Rect& bbox,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/converter/output_sink.hpp"
+#include "core/converter/text_records.hpp"
 #include "core/layout/container.hpp"
 #include "core/layout/params.hpp"
 #include "core/utils/numfmt.hpp"
@@ -44,6 +45,23 @@ class TextConverter {
     }
     const LTItem page(Owned<LTPage>(std::move(ltpage)));
     render_item(page);
+    write_text("\f");
+  }
+
+  // Writes one page still held as records in its arena, not yet analysed: exactly what
+  // receive_layout writes for the page the aggregator makes of them with these parameters,
+  // without making a layout item.
+  void receive_records(const ArenaPage& page, const ArenaLookup& arena,
+                       const LAParams& laparams) {
+    if (showpageno_) {
+      std::string line = "Page ";
+      append_int(line, page.pageid);
+      line += '\n';
+      write_text(line);
+    }
+    scratch_.clear();
+    append_records_text(scratch_, page, arena, laparams);
+    write_text(scratch_);
     write_text("\f");
   }
 
@@ -106,6 +124,7 @@ class TextConverter {
   std::int32_t pageno_;
   std::optional<LAParams> laparams_;
   bool showpageno_;
+  std::string scratch_;  // one page's text from records
 };
 
 }  // namespace veltrin

@@ -13,10 +13,13 @@ std::int64_t thousandths(double v) { return saturating_cast<std::int64_t>(v); }
 
 }  // namespace
 
-BoxOrderKey box_order_key(const TextBoxType& box) {
-  const LTComponent& c = box.component();
-  if (box.is_vertical()) return {0, thousandths(c.x1 * -1000.0), thousandths(c.y0 * -1000.0)};
+BoxOrderKey box_order_key(const LTComponent& c, bool vertical) {
+  if (vertical) return {0, thousandths(c.x1 * -1000.0), thousandths(c.y0 * -1000.0)};
   return {1, thousandths(c.y0 * -1000.0), thousandths(c.x0 * 1000.0)};
+}
+
+BoxOrderKey box_order_key(const TextBoxType& box) {
+  return box_order_key(box.component(), box.is_vertical());
 }
 
 std::vector<std::size_t> order_without_grouping(std::span<const TextBoxType> boxes) {

@@ -20,6 +20,7 @@ struct BoxOrderKey {
   auto operator<=>(const BoxOrderKey&) const = default;
 };
 
+BoxOrderKey box_order_key(const LTComponent& box, bool vertical);
 BoxOrderKey box_order_key(const TextBoxType& box);
 
 // The positions of the boxes in reading order. Stable: boxes with equal keys keep their order.

@@ -15,7 +15,7 @@ AnnoId push_anno(std::vector<LTAnno>& annos, std::string_view text) {
   return AnnoId{annos.size() - 1};
 }
 
-void append_char(std::vector<LTAnno>& annos, ArenaTextLineCommon& line, const LTChar& ch,
+void append_char(std::vector<LTAnno>& annos, ArenaTextLineCommon& line, const LayoutChar& ch,
                  CharId id, bool needs_space) {
   if (needs_space) line.elements.emplace_back(push_anno(annos, " "));
   line.component.include(ch.component);
@@ -45,7 +45,7 @@ LineId store_new_line(LayoutArena& arena, const LAParams& params, std::size_t fi
 
 }  // namespace
 
-bool chars_halign(const LTChar& a, const LTChar& b, const LAParams& params) {
+bool chars_halign(const LayoutChar& a, const LayoutChar& b, const LAParams& params) {
   const LTComponent& ca = a.component;
   const LTComponent& cb = b.component;
   return ca.is_voverlap(cb) &&
@@ -53,7 +53,7 @@ bool chars_halign(const LTChar& a, const LTChar& b, const LAParams& params) {
          ca.hdistance(cb) < params.char_margin * std::fmax(ca.width(), cb.width());
 }
 
-bool chars_valign(const LTChar& a, const LTChar& b, const LAParams& params) {
+bool chars_valign(const LayoutChar& a, const LayoutChar& b, const LAParams& params) {
   const LTComponent& ca = a.component;
   const LTComponent& cb = b.component;
   return params.detect_vertical && ca.is_hoverlap(cb) &&
@@ -62,7 +62,7 @@ bool chars_valign(const LTChar& a, const LTChar& b, const LAParams& params) {
 }
 
 void add_char_to_horizontal_line_arena(std::vector<LTAnno>& annos, ArenaTextLineHorizontal& line,
-                                       const LTChar& ch, CharId id, double word_margin) {
+                                       const LayoutChar& ch, CharId id, double word_margin) {
   const LTComponent& c = ch.component;
   const bool needs_space =
       line.x1_tracker != kLayoutMax &&
@@ -73,7 +73,7 @@ void add_char_to_horizontal_line_arena(std::vector<LTAnno>& annos, ArenaTextLine
 }
 
 void add_char_to_vertical_line_arena(std::vector<LTAnno>& annos, ArenaTextLineVertical& line,
-                                     const LTChar& ch, CharId id, double word_margin) {
+                                     const LayoutChar& ch, CharId id, double word_margin) {
   const LTComponent& c = ch.component;
   const bool needs_space =
       line.y0_tracker != -kLayoutMax &&
@@ -103,8 +103,8 @@ std::vector<LineId> group_objects_arena(const LAParams& params, LayoutArena& are
   };
   std::optional<LineId> open;
   for (std::size_t i = 1; i < n; ++i) {
-    const LTChar& a = arena.chars[i - 1];
-    const LTChar& b = arena.chars[i];
+    const LayoutChar& a = arena.chars[i - 1];
+    const LayoutChar& b = arena.chars[i];
     const bool halign = chars_halign(a, b, params);
     const bool valign = chars_valign(a, b, params);
     if (open) {
