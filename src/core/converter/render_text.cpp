@@ -86,13 +86,20 @@ ArenaChar glyph_record(const GlyphStyle& style, const Rect& bbox, StrKey text, d
 
 double PDFLayoutAnalyzer::render_char(const Matrix& matrix, const PDFCIDFont& font,
                                       double fontsize, double scaling, double rise,
-                                      std::uint32_t cid, const GlyphStyle& style) {
+                                      std::uint32_t cid, const GlyphStyle& style,
+                                      FontTexts* texts) {
   const double textwidth = font.char_width(cid);
   const double adv = scaling * (fontsize * textwidth);
   if (!cur_item_ || !take_record_slot()) return adv;
 
-  std::optional<std::string> text = font.to_unichr(cid);
-  if (!text) text = handle_undefined_char(cid);
+  StrKey* cached = texts != nullptr && cid < texts->keys.size() ? &texts->keys[cid] : nullptr;
+  StrKey text_key = cached != nullptr ? *cached : StrKey{};
+  if (text_key == StrKey{}) {
+    std::optional<std::string> text = font.to_unichr(cid);
+    if (!text) text = handle_undefined_char(cid);
+    text_key = arena_.intern(*text);
+    if (cached != nullptr) *cached = text_key;
+  }
 
   const bool vertical = font.is_vertical();
   const CharDisp textdisp = font.char_disp(cid);
@@ -109,7 +116,7 @@ double PDFLayoutAnalyzer::render_char(const Matrix& matrix, const PDFCIDFont& fo
   }
   const Rect bbox = apply_matrix_rect(matrix, box);
 
-  cur_item_->items.push_back(glyph_record(style, bbox, arena_.intern(*text),
+  cur_item_->items.push_back(glyph_record(style, bbox, text_key,
                                            vertical ? bbox.width() : bbox.height(),
                                            is_upright(scaling, matrix), adv, matrix));
   return adv;
@@ -155,6 +162,10 @@ void render_text_sequence(PDFLayoutAnalyzer& analyzer, PDFTextState& textstate,
     return *style;
   };
 
+  // Looked up on the first glyph that is recorded.
+  FontTexts* texts = nullptr;
+  bool texts_looked_up = false;
+
   std::vector<std::uint32_t> cids;
   std::string scratch;
   for (const PDFTextSeqItem& item : seq) {
@@ -188,7 +199,11 @@ void render_text_sequence(PDFLayoutAnalyzer& analyzer, PDFTextState& textstate,
       if (font) {
         static const GlyphStyle kUnused{};
         const GlyphStyle& s = analyzer.has_container() ? style_for() : kUnused;
-        adv = analyzer.render_char(charmatrix, *font, fontsize, scaling, rise, cid, s);
+        if (!texts_looked_up && analyzer.has_container()) {
+          texts = analyzer.font_texts(font);
+          texts_looked_up = true;
+        }
+        adv = analyzer.render_char(charmatrix, *font, fontsize, scaling, rise, cid, s, texts);
       } else {
         adv = placeholder_width;
         if (analyzer.has_container()) {
