@@ -11,6 +11,7 @@
 
 #include "core/font/cid_font.hpp"
 #include "core/utils/matrix.hpp"
+#include "core/utils/minmax.hpp"
 
 namespace veltrin {
 namespace {
@@ -38,10 +39,10 @@ class FixedBoxCorners {
   Rect placed(double e, double f) const {
     Rect out{e + lx_[0], f + ly_[0], e + lx_[0], f + ly_[0]};
     for (std::size_t i = 1; i < 4; ++i) {
-      out.x0 = std::fmin(out.x0, e + lx_[i]);
-      out.y0 = std::fmin(out.y0, f + ly_[i]);
-      out.x1 = std::fmax(out.x1, e + lx_[i]);
-      out.y1 = std::fmax(out.y1, f + ly_[i]);
+      out.x0 = min_ignoring_nan(out.x0, e + lx_[i]);
+      out.y0 = min_ignoring_nan(out.y0, f + ly_[i]);
+      out.x1 = max_ignoring_nan(out.x1, e + lx_[i]);
+      out.y1 = max_ignoring_nan(out.y1, f + ly_[i]);
     }
     return out;
   }

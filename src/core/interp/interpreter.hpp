@@ -76,16 +76,12 @@ class PDFPageInterpreter : public InterpreterCore {
     if (streams.empty()) return;
     PDFContentParser parser(std::move(streams));
     OperandStack stack;
-    while (auto positioned = parser.next_with_pos()) {
-      ContentToken& token = positioned->token;
-      if (PSToken* operand = token.operand_if()) {
-        stack.push(std::move(*operand));
-      } else if (const Keyword* keyword = token.keyword_if()) {
+    // The parser fills the stack with each operator's operands.
+    while (auto operation = parser.next_operation(stack.storage())) {
+      if (const Keyword* keyword = operation->keyword_if()) {
         dispatch_operator(*keyword, stack);
-        stack.clear();
-      } else if (const InlineImage* image = token.inline_image_if()) {
+      } else if (const InlineImage* image = operation->inline_image_if()) {
         render_inline_image(*image);
-        stack.clear();
       }
     }
   }

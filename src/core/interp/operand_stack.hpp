@@ -25,6 +25,8 @@ class OperandStack {
   std::size_t size() const { return items_.size(); }
   bool empty() const { return items_.empty(); }
   const std::vector<PSToken>& items() const { return items_; }
+  // The operands themselves, for a reader that puts an operator's operands in all at once.
+  std::vector<PSToken>& storage() { return items_; }
 
   // The top operand, moved out; nothing on an empty stack.
   std::optional<PSToken> pop();

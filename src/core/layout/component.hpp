@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "core/utils/geometry.hpp"
+#include "core/utils/minmax.hpp"
 
 namespace veltrin {
 
@@ -49,7 +50,12 @@ struct LTComponent {
   double vdistance(const LTComponent& b) const;
 
   // Widens this box to cover `b` (NaN-ignoring).
-  void include(const LTComponent& b);
+  void include(const LTComponent& b) {
+    x0 = min_ignoring_nan(x0, b.x0);
+    y0 = min_ignoring_nan(y0, b.y0);
+    x1 = max_ignoring_nan(x1, b.x1);
+    y1 = max_ignoring_nan(y1, b.y1);
+  }
   void include_point(const Point& p);
 
   bool operator==(const LTComponent&) const = default;

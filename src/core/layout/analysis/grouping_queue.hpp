@@ -16,6 +16,7 @@
 #include "core/layout/analysis/spatial/node_stats.hpp"
 #include "core/utils/fatal.hpp"
 #include "core/utils/geometry.hpp"
+#include "core/utils/minmax.hpp"
 
 namespace veltrin {
 
@@ -187,10 +188,10 @@ class BestHeap {
 // last bit depends on which element is `a`.
 inline std::int64_t dist_key_from_geom(const Rect& a, double area_a, const Rect& b,
                                        double area_b) {
-  const double x0 = std::fmin(a.x0, b.x0);
-  const double y0 = std::fmin(a.y0, b.y0);
-  const double x1 = std::fmax(a.x1, b.x1);
-  const double y1 = std::fmax(a.y1, b.y1);
+  const double x0 = min_ignoring_nan(a.x0, b.x0);
+  const double y0 = min_ignoring_nan(a.y0, b.y0);
+  const double x1 = max_ignoring_nan(a.x1, b.x1);
+  const double y1 = max_ignoring_nan(a.y1, b.y1);
   return f64_total_key(std::fma(x1 - x0, y1 - y0, -area_a) - area_b);
 }
 

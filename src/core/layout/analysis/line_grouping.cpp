@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/utils/fatal.hpp"
+#include "core/utils/minmax.hpp"
 
 namespace veltrin {
 namespace {
@@ -49,16 +50,16 @@ bool chars_halign(const LayoutChar& a, const LayoutChar& b, const LAParams& para
   const LTComponent& ca = a.component;
   const LTComponent& cb = b.component;
   return ca.is_voverlap(cb) &&
-         params.line_overlap * std::fmin(ca.height(), cb.height()) < ca.voverlap(cb) &&
-         ca.hdistance(cb) < params.char_margin * std::fmax(ca.width(), cb.width());
+         params.line_overlap * min_ignoring_nan(ca.height(), cb.height()) < ca.voverlap(cb) &&
+         ca.hdistance(cb) < params.char_margin * max_ignoring_nan(ca.width(), cb.width());
 }
 
 bool chars_valign(const LayoutChar& a, const LayoutChar& b, const LAParams& params) {
   const LTComponent& ca = a.component;
   const LTComponent& cb = b.component;
   return params.detect_vertical && ca.is_hoverlap(cb) &&
-         params.line_overlap * std::fmin(ca.width(), cb.width()) < ca.hoverlap(cb) &&
-         ca.vdistance(cb) < params.char_margin * std::fmax(ca.height(), cb.height());
+         params.line_overlap * min_ignoring_nan(ca.width(), cb.width()) < ca.hoverlap(cb) &&
+         ca.vdistance(cb) < params.char_margin * max_ignoring_nan(ca.height(), cb.height());
 }
 
 void add_char_to_horizontal_line_arena(std::vector<LTAnno>& annos, ArenaTextLineHorizontal& line,
@@ -66,7 +67,7 @@ void add_char_to_horizontal_line_arena(std::vector<LTAnno>& annos, ArenaTextLine
   const LTComponent& c = ch.component;
   const bool needs_space =
       line.x1_tracker != kLayoutMax &&
-      line.x1_tracker < c.x0 - word_margin * std::fmax(c.width(), c.height());
+      line.x1_tracker < c.x0 - word_margin * max_ignoring_nan(c.width(), c.height());
   // The tracker follows the last character, not the line's right edge.
   line.x1_tracker = c.x1;
   append_char(annos, line, ch, id, needs_space);
@@ -77,7 +78,7 @@ void add_char_to_vertical_line_arena(std::vector<LTAnno>& annos, ArenaTextLineVe
   const LTComponent& c = ch.component;
   const bool needs_space =
       line.y0_tracker != -kLayoutMax &&
-      c.y1 + word_margin * std::fmax(c.width(), c.height()) < line.y0_tracker;
+      c.y1 + word_margin * max_ignoring_nan(c.width(), c.height()) < line.y0_tracker;
   line.y0_tracker = c.y0;
   append_char(annos, line, ch, id, needs_space);
 }
