@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/arena/bump_list.hpp"
+#include "core/converter/glyph_boxes.hpp"
 #include "core/converter/path_ops.hpp"
 #include "core/interp/device_values.hpp"
 #include "core/layout/arena.hpp"
@@ -69,6 +70,18 @@ struct GlyphStyle {
 struct FontTexts {
   std::shared_ptr<const PDFCIDFont> font;  // held: its address names it alone while cached
   std::array<StrKey, 256> keys{};          // StrKey{0}: not interned yet
+};
+
+// What the glyphs of one text-showing operation share, for render_char.
+struct GlyphRun {
+  const PDFCIDFont* font;
+  double fontsize;
+  double scaling;  // the horizontal scaling as a factor
+  double rise;
+  const GlyphStyle* style;  // from glyph_style
+  FontTexts* texts;         // from font_texts of the same font; may be null
+  // A horizontal font's glyph boxes under the operation's matrix; may be null.
+  GlyphBoxes* boxes;
 };
 
 class PDFLayoutAnalyzer {
@@ -124,12 +137,9 @@ class PDFLayoutAnalyzer {
   void add_char(const ArenaChar& ch);
   // The page's text cache of `font`; null once the page has met too many fonts to cache.
   FontTexts* font_texts(const std::shared_ptr<const PDFCIDFont>& font);
-  // One glyph of a font at the character matrix `matrix`; returns its advance (also when the
-  // glyph is dropped for want of a container). `style` comes from glyph_style, `texts` (may be
-  // null) from font_texts of the same font.
-  double render_char(const Matrix& matrix, const PDFCIDFont& font, double fontsize,
-                     double scaling, double rise, std::uint32_t cid, const GlyphStyle& style,
-                     FontTexts* texts);
+  // One glyph of the run's font at the character matrix `matrix`; returns its advance (also
+  // when the page is full and the glyph is dropped).
+  double render_char(const Matrix& matrix, std::uint32_t cid, const GlyphRun& run);
 
  private:
   void paint_subpath(const PDFGraphicState& gstate, bool stroke, bool fill, bool evenodd,

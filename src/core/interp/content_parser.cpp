@@ -50,7 +50,7 @@ PDFContentParser::PDFContentParser(std::vector<SharedBytes> streams)
   total_len_ = lexer_.total_len();
 }
 
-void PDFContentParser::store(std::size_t pos, PSToken token, std::size_t weight) {
+void PDFContentParser::store(std::size_t pos, PSToken&& token, std::size_t weight) {
   // Past the bound new tokens are dropped. An array or dictionary whose items got in before it
   // is kept whole: its items are held already, and each such closer adds one token only.
   if (held_ >= limits::kMaxPendingOperands && weight == 0) return;
@@ -72,6 +72,8 @@ void PDFContentParser::open_context(Context::Kind kind, std::size_t pos) {
     return;
   }
   context_stack_.push_back(Context{kind, pos, {}, 0});
+  // Room for a typical text array at once, rather than growing it an item at a time.
+  context_stack_.back().items.reserve(kContextItemsAtOpen);
 }
 
 void PDFContentParser::close_context(Context::Kind kind) {

@@ -78,6 +78,7 @@ class PDFContentParser {
   std::optional<ContentToken> next_operation(std::vector<PSToken>& operands);
 
  private:
+  static constexpr std::size_t kContextItemsAtOpen = 16;
   struct Context {
     enum class Kind : std::uint8_t { Array, Dict, Proc };
     Kind kind;
@@ -88,7 +89,7 @@ class PDFContentParser {
 
   // Stores an operand (or a keyword held like one) in the innermost context or on the operand
   // stack; `weight` counts the tokens already held inside it (an array's items).
-  void store(std::size_t pos, PSToken token, std::size_t weight = 0);
+  void store(std::size_t pos, PSToken&& token, std::size_t weight = 0);
   void open_context(Context::Kind kind, std::size_t pos);
   void close_context(Context::Kind kind);
   enum class Event : std::uint8_t { Operator, InlineImageStart, End };
