@@ -74,6 +74,7 @@ class GroupingRun {
     areas_.reserve(capacity);
     done_.reserve(capacity);
     bbox_ids_.reserve(capacity);
+    pairs_queued_.assign(capacity, 0);
     forest_.groups.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
       const Rect box = boxes[i].bbox();
@@ -117,8 +118,7 @@ class GroupingRun {
       if (done_[pair.elem1_idx] || done_[pair.elem2_idx]) continue;
       if (!pair.skip_isany && something_between(pair)) {
         pair.skip_isany = true;
-        ++queued_;
-        put_back_.push(pair);
+        put_back(pair);
         continue;
       }
       settle_held_back(*entry);
@@ -140,12 +140,28 @@ class GroupingRun {
     if (from.empty()) return std::nullopt;
     BestEntry entry = from.top();
     from.pop();
+    if (!entry.is_frontier()) count_pair(entry, -1);
     return entry;
   }
 
   void queue(const BestEntry& entry) {
     ++queued_;
+    if (!entry.is_frontier()) count_pair(entry, 1);
     queue_.push(entry);
+  }
+
+  void put_back(const GroupHeapEntry& pair) {
+    ++queued_;
+    count_pair(pair, 1);
+    put_back_.push(pair);
+  }
+
+  // Keeps the count of queued pairs per element, from which a merge tells how many entries it
+  // leaves stale.
+  void count_pair(const BestEntry& entry, int delta) {
+    const GroupHeapEntry pair = entry.pair();
+    pairs_queued_[pair.elem1_idx] += delta;
+    pairs_queued_[pair.elem2_idx] += delta;
   }
 
   struct HeldEntry;
@@ -155,12 +171,18 @@ class GroupingRun {
   }
 
   // Entries that name merged elements are dropped when they leave the queues; between, they
-  // only weigh on them (the put-back queue of a dense page fills with pairs long dead). Once the
-  // queues have doubled since they were last cleared, they are cleared of such entries: pairs
-  // with a merged element, and frontier entries that settled() drops.
+  // only weigh on them (the put-back queue of a dense page fills with pairs long dead, and on a
+  // page of a hundred boxes half of what leaves the queue is such pairs). Once the queues have
+  // doubled since they were last cleared, or the merges have left about half of the queued
+  // entries stale, they are cleared of such entries: pairs with a merged element, and frontier
+  // entries that settled() drops. Their order among themselves is what the queue order fixes, so
+  // nothing else changes. (A pair counts towards the estimate once for each merged element, so
+  // the estimate is at most twice the truth.)
   void shed_stale_entries() {
     const std::size_t size = queue_.size() + put_back_.size();
-    if (size < 2 * size_after_shedding_ + 4096) return;
+    const bool grown = size >= 2 * size_after_shedding_ + 4096;
+    const bool mostly_stale = size >= kMinShedSize && 2 * stale_estimate_ >= size;
+    if (!grown && !mostly_stale) return;
     auto stale = [this](const BestEntry& entry) {
       if (entry.is_frontier()) return settled(entry.frontier());
       const GroupHeapEntry pair = entry.pair();
@@ -169,6 +191,13 @@ class GroupingRun {
     queue_.drop_if(stale);
     put_back_.drop_if(stale);
     size_after_shedding_ = queue_.size() + put_back_.size();
+    std::fill(pairs_queued_.begin(), pairs_queued_.end(), 0);
+    for (const BestHeap* heap : {&queue_, &put_back_}) {
+      heap->for_each([this](const BestEntry& entry) {
+        if (!entry.is_frontier()) count_pair(entry, 1);
+      });
+    }
+    stale_estimate_ = 0;
   }
 
   void index_initial_tree() {
@@ -397,6 +426,7 @@ class GroupingRun {
     if (done_[e1] || done_[e2]) fatal_error("grouping: merging a merged element");
     mark_done(e1);
     mark_done(e2);
+    stale_estimate_ += pairs_queued_[e1] + pairs_queued_[e2];
     const std::size_t position = add_group(e1, e2);
     const std::uint64_t id = position;
     const Rect box = bbox_union(bboxes_[e1], bboxes_[e2]);
@@ -499,6 +529,11 @@ class GroupingRun {
   BestHeap queue_;
   BestHeap put_back_;
   std::size_t size_after_shedding_ = 0;
+  // Below this the queues are cheap enough to pop stale entries from one by one.
+  static constexpr std::size_t kMinShedSize = 1024;
+  // Per element, the pairs naming it in the queues; the stale pairs that merges have left.
+  std::vector<std::size_t> pairs_queued_;
+  std::size_t stale_estimate_ = 0;
   // A group's entry held back while its node y has no live element (see take_frontier and
   // yield_group): its nodes, its group (position and identifier), and its key when `keyed`.
   struct HeldEntry {
