@@ -37,19 +37,16 @@ void append_other_text(std::string& out, const ArenaItem& record, const ArenaLoo
 void append_records_text(std::string& out, const ArenaPage& page, const ArenaLookup& arena,
                          const LAParams& laparams) {
   const RecordLayout layout = lay_out_records(page, arena, laparams);
-  std::string scratch;
-  if (layout.text) {
-    const LayoutArena& lines = layout.text->arena;
-    for (BoxId id : layout.text->boxes) {
-      for (LineId line : lines.box_at(id).lines) append_line_text(lines, line, out, scratch);
+  const TextLayout* text = layout.text ? &*layout.text : nullptr;
+  if (text != nullptr) {
+    for (BoxId id : text->boxes) {
+      for (LineId line : text->arena.box_at(id).lines) text->append_output_text(line, out);
       out += '\n';
     }
   }
   for (const ArenaItem* record : layout.others) append_other_text(out, *record, arena);
-  if (layout.text) {
-    for (LineId line : layout.text->empty_lines) {
-      append_line_text(layout.text->arena, line, out, scratch);
-    }
+  if (text != nullptr) {
+    for (LineId line : text->empty_lines) text->append_output_text(line, out);
   }
 }
 

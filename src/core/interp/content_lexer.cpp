@@ -46,6 +46,9 @@ TokenResult SegmentedContentLexer::fail_at(std::size_t start, PdfError error) {
 }
 
 void SegmentedContentLexer::skip_whitespace_and_comments() {
+  // Nothing to skip before a token that follows its predecessor at once; skipping from here
+  // would end here too, memo or not.
+  if (const auto b = cursor_.peek(); b && !is_white(*b) && *b != '%') return;
   const std::size_t from = cursor_.tell();
   if (skip_memo_.valid && skip_memo_.from <= from && from <= skip_memo_.to) {
     while (auto b = cursor_.peek()) {

@@ -115,6 +115,10 @@ const ArenaTextBox& LayoutArena::box_at(BoxId id) const {
 
 void LayoutArena::line_text(LineId id, std::string& out) const {
   out.clear();
+  append_line_text(id, out);
+}
+
+void LayoutArena::append_line_text(LineId id, std::string& out) const {
   for (const ArenaElem& elem : line_at(id).common().elements) {
     if (const auto* ch = std::get_if<CharId>(&elem)) {
       out += char_at(*ch).text;
@@ -127,10 +131,16 @@ void LayoutArena::line_text(LineId id, std::string& out) const {
 bool LayoutArena::line_is_empty(LineId id) const {
   const LTComponent& box = line_bbox(id);
   if (box.width() <= 0 || box.height() <= 0) return true;
+  line_text(id, scratch_);
+  return line_is_empty(id, scratch_);
+}
+
+bool LayoutArena::line_is_empty(LineId id, std::string_view text) const {
+  const LTComponent& box = line_bbox(id);
+  if (box.width() <= 0 || box.height() <= 0) return true;
   // The texts are judged together, as one string: a character split over two elements counts
   // as the whole character.
-  line_text(id, scratch_);
-  return !scratch_.empty() && is_all_white_space(scratch_);
+  return !text.empty() && is_all_white_space(text);
 }
 
 TextLineType LayoutArena::materialize_line(LineId id) const {

@@ -128,9 +128,13 @@ struct LayoutArena {
   // Empty: no extent (a width or height <= 0; NaN is not), or text that is all white space
   // (and not empty).
   bool line_is_empty(LineId id) const;
+  // The same for a line whose text (line_text) is at hand.
+  bool line_is_empty(LineId id, std::string_view text) const;
 
   // The text of the line's elements in order, into `out` (replacing what it held).
   void line_text(LineId id, std::string& out) const;
+  // The same appended to `out`.
+  void append_line_text(LineId id, std::string& out) const;
 
   // Layout items holding copies of the characters and annotations; the arena is not changed.
   // Only for characters pushed as items.

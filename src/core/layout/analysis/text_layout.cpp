@@ -42,9 +42,18 @@ void order_box_lines(const LayoutArena& arena, ArenaTextBox& box) {
 TextLayout lay_out_text(LayoutArena arena, const LAParams& laparams) {
   TextLayout out;
   const std::vector<LineId> lines = group_objects_arena(laparams, arena);
+  // Every line's text, for the test of empty lines and for whoever writes the text.
+  out.line_text_start.reserve(arena.lines.size() + 1);
+  for (std::size_t i = 0; i < arena.lines.size(); ++i) {
+    out.line_text_start.push_back(out.line_texts.size());
+    arena.append_line_text(LineId{i}, out.line_texts);
+  }
+  out.line_text_start.push_back(out.line_texts.size());
   std::vector<LineId> filled;
   filled.reserve(lines.size());
-  for (LineId id : lines) (arena.line_is_empty(id) ? out.empty_lines : filled).push_back(id);
+  for (LineId id : lines) {
+    (arena.line_is_empty(id, out.line_text(id)) ? out.empty_lines : filled).push_back(id);
+  }
   const std::vector<BoxId> box_ids = group_textlines_arena(laparams, arena, filled);
   const std::size_t n = arena.boxes.size();
   // Ids and positions in the box lists below are one and the same.
@@ -85,10 +94,8 @@ TextLayout lay_out_text(LayoutArena arena, const LAParams& laparams) {
   return out;
 }
 
-void append_line_text(const LayoutArena& arena, LineId line, std::string& out,
-                      std::string& scratch) {
-  arena.line_text(line, scratch);
-  append_text_for_output(out, scratch);
+void TextLayout::append_output_text(LineId id, std::string& out) const {
+  append_text_for_output(out, line_text(id));
 }
 
 }  // namespace veltrin

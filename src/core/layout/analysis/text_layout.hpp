@@ -27,14 +27,21 @@ struct TextLayout {
   std::vector<LineId> empty_lines;
   // With boxes_flow: the groups, each group's children in reading order.
   std::optional<GroupForest> groups;
+  // Every line's text (its elements' texts in order), taken once: line i's is
+  // line_texts[line_text_start[i] ... line_text_start[i + 1]).
+  std::string line_texts;
+  std::vector<std::size_t> line_text_start;
+
+  std::string_view line_text(LineId id) const {
+    return std::string_view(line_texts)
+        .substr(line_text_start[id.index], line_text_start[id.index + 1] - line_text_start[id.index]);
+  }
+  // The line's text through the output transform (display order, presentation forms folded),
+  // appended to `out`.
+  void append_output_text(LineId id, std::string& out) const;
 };
 
 // Analyses the characters pushed into `arena` (at least one).
 TextLayout lay_out_text(LayoutArena arena, const LAParams& laparams);
-
-// The line's text through the output transform (display order, presentation forms folded),
-// appended to `out`; `scratch` is working room.
-void append_line_text(const LayoutArena& arena, LineId line, std::string& out,
-                      std::string& scratch);
 
 }  // namespace veltrin
