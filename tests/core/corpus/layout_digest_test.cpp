@@ -6,7 +6,6 @@
 
 #include <oneapi/tbb/global_control.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,12 +16,7 @@ namespace veltrin {
 namespace {
 
 std::vector<std::string> expected_lines() {
-  std::ifstream in(VELTRIN_SOURCE_DIR "/tests/core/corpus/layout_digest.txt");
-  std::vector<std::string> out;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line[0] != '#') out.push_back(line);
-  }
-  return out;
+  return testing::read_digest_lines(VELTRIN_SOURCE_DIR "/tests/core/corpus/layout_digest.txt");
 }
 
 std::vector<testing::DigestFile> sample_files() {

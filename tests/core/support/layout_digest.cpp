@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <fstream>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -390,6 +391,17 @@ std::string tables_text(const std::vector<std::vector<table::TableText>>& pages,
 }
 
 }  // namespace
+
+std::string digest_hex(std::string_view data) { return hex_of(digest_of(data)); }
+
+std::vector<std::string> read_digest_lines(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::vector<std::string> out;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line[0] != '#') out.push_back(line);
+  }
+  return out;
+}
 
 std::string serialize_page(const LTPage& page) {
   Writer w;

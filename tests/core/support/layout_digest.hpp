@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/api/options.hpp"
@@ -21,6 +22,13 @@ namespace veltrin::testing {
 
 // The canonical text form of one page's items and groups (what the item digests hash).
 std::string serialize_page(const LTPage& page);
+
+// The first 128 bits of the SHA-256 of `data`, in hex: the digests of the digest files.
+std::string digest_hex(std::string_view data);
+
+// The lines of a digest file, without its comment lines (starting with '#'); empty when it
+// cannot be read.
+std::vector<std::string> read_digest_lines(const std::filesystem::path& path);
 
 struct DigestRun {
   // The object cache of the documents and the resource managers' font caching.
