@@ -135,6 +135,8 @@ class PDFLayoutAnalyzer {
   GlyphStyle glyph_style(const PDFGraphicState& gstate, std::string_view fontname);
   // Adds a character to the current container; dropped when there is none or the page is full.
   void add_char(const ArenaChar& ch);
+  // Room for the codes of one string, kept from one text operation to the next.
+  std::vector<std::uint32_t>& code_scratch() { return codes_; }
   // The page's text cache of `font`; null once the page has met too many fonts to cache.
   FontTexts* font_texts(const std::shared_ptr<const PDFCIDFont>& font);
   // One glyph of the run's font at the character matrix `matrix`; returns its advance (also
@@ -166,6 +168,7 @@ class PDFLayoutAnalyzer {
   std::size_t page_path_segments_ = 0;
   // Scratch for one path's page-space points.
   std::vector<Point> points_;
+  std::vector<std::uint32_t> codes_;
 
   // What the current page has interned already, so that the glyphs of consecutive operations
   // and repeated codes skip the lookups. Cleared with every page: the keys die with the arena's

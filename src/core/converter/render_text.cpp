@@ -161,7 +161,7 @@ void render_text_sequence(PDFLayoutAnalyzer& analyzer, PDFTextState& textstate,
     return *run;
   };
 
-  std::vector<std::uint32_t> cids;
+  std::vector<std::uint32_t>& cids = analyzer.code_scratch();
   std::string scratch;
   for (const PDFTextSeqItem& item : seq) {
     if (const double* n = item.number_if()) {

@@ -143,7 +143,7 @@ class PDFPageInterpreter : public InterpreterCore {
     if (auto string = stack.pop_string()) show_string(std::move(*string));
   }
   void do_TJ(OperandStack& stack) {
-    if (auto seq = stack.pop_text_seq()) show(*seq);
+    if (stack.pop_text_seq_into(text_seq_)) show(text_seq_);
   }
   void do_quote(OperandStack& stack) {
     if (auto string = stack.pop_string()) {
@@ -282,6 +282,9 @@ class PDFPageInterpreter : public InterpreterCore {
     return table;
   }
   static constexpr HandlerTable kHandlers = make_handlers();
+
+  // The items of the text array being shown, kept from one TJ to the next for its room.
+  std::vector<PDFTextSeqItem> text_seq_;
 };
 
 }  // namespace veltrin

@@ -50,6 +50,9 @@ class OperandStack {
   // The Int, Real and String items of an Array as a text-showing sequence; other items are
   // left out.
   std::optional<std::vector<PDFTextSeqItem>> pop_text_seq();
+  // The same into `out` (its old contents dropped), so that a caller can keep one buffer; false
+  // where pop_text_seq gives nothing.
+  bool pop_text_seq_into(std::vector<PDFTextSeqItem>& out);
 
  private:
   std::vector<PSToken> items_;
