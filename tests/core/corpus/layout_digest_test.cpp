@@ -45,10 +45,20 @@ void expect_same(const std::vector<std::string>& got, const std::vector<std::str
   for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], want[i]);
 }
 
+// The long book takes minutes under the sanitizers, which slow the code several times over; the
+// plain build checks it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kWithTheBook = false;
+#else
+constexpr bool kWithTheBook = true;
+#endif
+
 TEST(CorpusDigest, EveryFileAndTheBookGiveTheRecordedResults) {
   std::vector<testing::DigestFile> files = sample_files();
   if (files.empty()) GTEST_SKIP() << "the shared corpus is not beside the project";
-  if (std::filesystem::exists(testing::corpus_book())) files.push_back({testing::corpus_book(), ""});
+  if (kWithTheBook && std::filesystem::exists(testing::corpus_book())) {
+    files.push_back({testing::corpus_book(), ""});
+  }
   const std::vector<std::string> want = expected_lines();
   ASSERT_FALSE(want.empty());
   expect_same(testing::files_digest(files, {}), lines_of(want, files));
