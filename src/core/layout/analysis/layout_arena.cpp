@@ -28,8 +28,8 @@ template <typename Line, typename CharOf>
 Line build_line(const LayoutArena& arena, const ArenaTextLineCommon& record, CharOf& char_of) {
   Line line(record.word_margin);
   line.component = record.component;
-  line.elements.reserve(record.elements.size());
-  for (const ArenaElem& elem : record.elements) {
+  line.elements.reserve(record.elem_count);
+  for (const ArenaElem& elem : arena.elements_span(record)) {
     if (const auto* ch = std::get_if<CharId>(&elem)) {
       line.add_element(char_of(*ch));
     } else {
@@ -91,6 +91,28 @@ CharId LayoutArena::push_char(LTChar ch) {
 }
 
 CharId LayoutArena::push_char(const LayoutChar& ch) { return append<CharIdTag>(chars, ch); }
+
+void LayoutArena::append_element(ArenaTextLineCommon& line, ArenaElem element) {
+  if (line.elem_count == 0) {
+    line.first_elem = elements.size();
+  } else if (line.first_elem + line.elem_count != elements.size()) {
+    fatal_error("layout arena: elements appended to a line that is not the last one filled");
+  }
+  elements.push_back(element);
+  ++line.elem_count;
+}
+
+std::span<const ArenaElem> LayoutArena::elements_span(const ArenaTextLineCommon& line) const {
+  if (line.elem_count == 0) return {};
+  if (line.first_elem + line.elem_count > elements.size()) {
+    fatal_error("layout arena: line elements out of range");
+  }
+  return std::span<const ArenaElem>(elements).subspan(line.first_elem, line.elem_count);
+}
+
+std::span<const ArenaElem> LayoutArena::elements_of(LineId id) const {
+  return elements_span(line_at(id).common());
+}
 AnnoId LayoutArena::push_anno(LTAnno anno) { return append<AnnoIdTag>(annos, std::move(anno)); }
 LineId LayoutArena::push_line(ArenaTextLine line) {
   return append<LineIdTag>(lines, std::move(line));
@@ -119,7 +141,7 @@ void LayoutArena::line_text(LineId id, std::string& out) const {
 }
 
 void LayoutArena::append_line_text(LineId id, std::string& out) const {
-  for (const ArenaElem& elem : line_at(id).common().elements) {
+  for (const ArenaElem& elem : elements_of(id)) {
     if (const auto* ch = std::get_if<CharId>(&elem)) {
       out += char_at(*ch).text;
     } else {

@@ -38,7 +38,10 @@ struct ArenaElem : std::variant<CharId, AnnoId> {
 };
 
 struct ArenaTextLineCommon {
-  std::vector<ArenaElem> elements;  // reading order
+  // The line's elements in reading order: elem_count of them in the arena's element list from
+  // first_elem on (LayoutArena::elements_of).
+  std::size_t first_elem = 0;
+  std::size_t elem_count = 0;
   LTComponent component = LTComponent::empty_box();
   double word_margin = 0.0;
   bool operator==(const ArenaTextLineCommon&) const = default;
@@ -97,6 +100,9 @@ struct LayoutArena {
   std::vector<LTAnno> annos;
   std::vector<ArenaTextLine> lines;
   std::vector<ArenaTextBox> boxes;
+  // The elements of all lines, each line's in one run: lines are filled one at a time, so a
+  // page's lines share one list instead of holding one each.
+  std::vector<ArenaElem> elements;
 
   LayoutArena() = default;
   // Characters pushed as items are viewed where the arena keeps them: it is not copied.
@@ -112,6 +118,11 @@ struct LayoutArena {
   CharId push_char(const LayoutChar& ch);
   AnnoId push_anno(LTAnno anno);
   LineId push_line(ArenaTextLine line);
+  // Appends an element to a line. The line's elements so far must end the element list (the
+  // line being filled is the last one to take elements); anything else stops the process.
+  void append_element(ArenaTextLineCommon& line, ArenaElem element);
+  std::span<const ArenaElem> elements_of(LineId id) const;
+  std::span<const ArenaElem> elements_span(const ArenaTextLineCommon& line) const;
   BoxId push_box(ArenaTextBox box);
 
   // An id that this arena did not issue stops the process.

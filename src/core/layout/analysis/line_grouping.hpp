@@ -18,13 +18,14 @@ bool chars_valign(const LayoutChar& a, const LayoutChar& b, const LAParams& para
 
 // Appends the character to the line, with a word space before it when it stands further than
 // word_margin times its own larger dimension from the previous character.
-void add_char_to_horizontal_line_arena(std::vector<LTAnno>& annos, ArenaTextLineHorizontal& line,
+// The line is the arena's line being filled (see LayoutArena::append_element).
+void add_char_to_horizontal_line_arena(LayoutArena& arena, ArenaTextLineHorizontal& line,
                                        const LayoutChar& ch, CharId id, double word_margin);
-void add_char_to_vertical_line_arena(std::vector<LTAnno>& annos, ArenaTextLineVertical& line,
+void add_char_to_vertical_line_arena(LayoutArena& arena, ArenaTextLineVertical& line,
                                      const LayoutChar& ch, CharId id, double word_margin);
 
 // Ends the line with a line feed; its box does not change.
-void analyze_line(std::vector<LTAnno>& annos, std::vector<ArenaTextLine>& lines, LineId id);
+void analyze_line(LayoutArena& arena, LineId id);
 
 // Puts every character of the arena into exactly one line, keeping their order inside each
 // line, and returns the new lines in creation order. Each line ends with its line end.
