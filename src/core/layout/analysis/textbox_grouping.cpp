@@ -173,15 +173,15 @@ class GroupingRun {
   // Entries that name merged elements are dropped when they leave the queues; between, they
   // only weigh on them (the put-back queue of a dense page fills with pairs long dead, and on a
   // page of a hundred boxes half of what leaves the queue is such pairs). Once the queues have
-  // doubled since they were last cleared, or the merges have left about half of the queued
-  // entries stale, they are cleared of such entries: pairs with a merged element, and frontier
-  // entries that settled() drops. Their order among themselves is what the queue order fixes, so
-  // nothing else changes. (A pair counts towards the estimate once for each merged element, so
-  // the estimate is at most twice the truth.)
+  // doubled since they were last cleared, or the merges have left about as many stale pairs as
+  // the queues hold (by an estimate that counts a pair once for each of its merged elements, so
+  // at least half of them are stale), they are cleared of such entries: pairs with a merged
+  // element, and frontier entries that settled() drops. Their order among themselves is what
+  // the queue order fixes, so nothing else changes.
   void shed_stale_entries() {
     const std::size_t size = queue_.size() + put_back_.size();
     const bool grown = size >= 2 * size_after_shedding_ + 4096;
-    const bool mostly_stale = size >= kMinShedSize && 2 * stale_estimate_ >= size;
+    const bool mostly_stale = size >= kMinShedSize && stale_estimate_ >= size;
     if (!grown && !mostly_stale) return;
     auto stale = [this](const BestEntry& entry) {
       if (entry.is_frontier()) return settled(entry.frontier());
