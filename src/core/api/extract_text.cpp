@@ -50,7 +50,11 @@ Result<std::string> extract_text_with_document(const PDFDocument::Ptr& doc,
   for (const Bytes& text : texts) total += text.size();
   std::string out;
   out.reserve(total);
-  for (const Bytes& text : texts) out.append(text.begin(), text.end());
+  // Each page's buffer goes as soon as it is copied: the whole text is not held twice over.
+  for (Bytes& text : texts) {
+    out.append(text.begin(), text.end());
+    Bytes().swap(text);
+  }
   if (std::optional<std::string> error = utf8_error(as_bytes(out))) {
     return fail(PdfError::decode(std::move(*error)));
   }

@@ -59,10 +59,11 @@ class TextConverter {
       line += '\n';
       write_text(line);
     }
+    // The page and its form feed in one write: a buffer sink then holds the page at its size.
     scratch_.clear();
     append_records_text(scratch_, page, arena, laparams);
+    scratch_ += '\f';
     write_text(scratch_);
-    write_text("\f");
   }
 
   // One item and everything inside it, in order. Figures and pages are walked without
