@@ -2,8 +2,8 @@
 // model and the grouping code.
 //
 // Unions start from the empty box (MAX, MAX, -MAX, -MAX), so a union of nothing stays empty.
-// Their minimum and maximum ignore a NaN operand (std::fmin/std::fmax): a point or box with NaN
-// coordinates leaves a union unchanged in those coordinates.
+// Their minimum and maximum ignore a NaN operand (min_ignoring_nan / max_ignoring_nan): a point
+// or box with NaN coordinates leaves a union unchanged in those coordinates.
 #pragma once
 
 #include <concepts>

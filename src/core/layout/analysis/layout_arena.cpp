@@ -220,18 +220,4 @@ TextBoxType LayoutArena::take_box(BoxId id, CharSource& source) {
   return build_text_box(*this, id, take);
 }
 
-std::vector<TextLineType> LayoutArena::take_lines(std::span<const LineId> ids) {
-  std::vector<TextLineType> out;
-  out.reserve(ids.size());
-  for (LineId id : ids) out.push_back(take_line(id, owned_));
-  return out;
-}
-
-std::vector<TextBoxType> LayoutArena::take_boxes(std::span<const BoxId> ids) {
-  std::vector<TextBoxType> out;
-  out.reserve(ids.size());
-  for (BoxId id : ids) out.push_back(take_box(id, owned_));
-  return out;
-}
-
 }  // namespace veltrin

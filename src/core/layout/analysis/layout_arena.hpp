@@ -155,14 +155,12 @@ struct LayoutArena {
   TextBoxType materialize_box(BoxId id) const;
   std::vector<TextBoxType> materialize_boxes(std::span<const BoxId> ids) const;
 
-  // The same items with the characters made by `source` (for characters pushed as items: moved
-  // out of the arena) instead of copied: for the final layout, where every character ends up in
-  // exactly one line. Taking a character twice stops the process (it would silently be empty
-  // the second time).
+  // The same items with the characters made by `source` (for characters pushed as items,
+  // own_chars() moves them out of the arena) instead of copied: for the final layout, where
+  // every character ends up in exactly one line. Taking a character twice stops the process (it
+  // would silently be empty the second time).
   TextLineType take_line(LineId id, CharSource& source);
   TextBoxType take_box(BoxId id, CharSource& source);
-  std::vector<TextLineType> take_lines(std::span<const LineId> ids);
-  std::vector<TextBoxType> take_boxes(std::span<const BoxId> ids);
   // The characters pushed as items, as a CharSource that moves them out.
   CharSource& own_chars();
 
