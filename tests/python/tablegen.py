@@ -1,7 +1,9 @@
 """Tables for the table tests: a small grid as page-object dicts and as a PDF page written with
 `pdfgen`, and documents of real tables laid out by ReportLab (ruled grids, merged cells, wide
 tables, text-only alignments) with the cell texts they must give."""
+import functools
 import io
+import zlib
 
 from reportlab.lib.pagesizes import landscape, letter
 from reportlab.pdfgen import canvas
@@ -45,19 +47,30 @@ def grid_content():
     return "\n".join(out) + "\n"
 
 
-def pages_pdf(contents):
-    """One page of 612 x 792 per content stream, all sharing Helvetica as F1."""
+def pages_pdf(contents, without_mediabox=()):
+    """One page of 612 x 792 per content stream (str, bytes, or a pair of stream dictionary
+    entries and data), all sharing Helvetica as F1. The pages whose
+    positions are in `without_mediabox` have no media box: they fail to load."""
     objects = {1: "<< /Type /Catalog /Pages 2 0 R >>",
                3: "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}
     kids = []
     for i, content in enumerate(contents):
         num = 10 + 2 * i
         kids.append("%d 0 R" % num)
-        objects[num] = ("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
-                        "/Resources << /Font << /F1 3 0 R >> >> /Contents %d 0 R >>" % (num + 1))
-        objects[num + 1] = ("", content)
+        mediabox = "" if i in without_mediabox else "/MediaBox [0 0 612 792]"
+        objects[num] = ("<< /Type /Page /Parent 2 0 R %s /Resources << /Font << /F1 3 0 R >> >> "
+                        "/Contents %d 0 R >>" % (mediabox, num + 1))
+        objects[num + 1] = content if isinstance(content, tuple) else ("", content)
     objects[2] = "<< /Type /Pages /Kids [%s] /Count %d >>" % (" ".join(kids), len(contents))
     return build_pdf(objects)
+
+
+@functools.lru_cache(maxsize=None)
+def slow_page_content(megabytes=24):
+    """Page content that paints nothing but takes a while to interpret (about a second for
+    24 MB): pairs of save and restore operators, compressed to a few tens of kilobytes. A
+    (stream dictionary entries, data) pair, as pages_pdf takes it."""
+    return ("/Filter /FlateDecode", zlib.compress(b"q Q " * (megabytes * 262144), 9))
 
 
 def one_page_pdf():
@@ -69,7 +82,7 @@ def full_page_geometries(doc):
     out = []
     doctop = 0.0
     for page in doc.get_pages():
-        x0, y0, x1, y1 = page.mediabox
+        x0, y0, x1, y1 = page.mediabox or BOX
         out.append(((0.0, 0.0, x1 - x0, y1 - y0), (x0, y0, x1, y1), doctop, False))
         doctop += y1 - y0
     return out
