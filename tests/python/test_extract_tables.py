@@ -6,11 +6,11 @@ import os
 import pathlib
 import subprocess
 import sys
-import threading
 
 import pytest
 
 import _veltrin
+from gil_check import ticks_during
 from tablegen import (BOX, TEXT_STRATEGY, ALIGNED_CELLS, full_page_geometries, numbered_document,
                       one_page_pdf, pages_pdf, grid_content, table_document, wide_document)
 
@@ -125,31 +125,12 @@ def test_signatures():
 
 @pytest.mark.skipif(not BOOK.is_file(), reason="the shared corpus is not beside the project")
 def test_other_threads_run_during_extraction():
-    # The book takes long enough for a thread that waits half a millisecond at a time to tick
-    # many times, if the call lets it run at all.
+    # The book takes long enough for another thread to tick many times, if the call lets it.
     doc = _veltrin.PDFDocument.from_path(str(BOOK))
     geometries = full_page_geometries(doc)
-    ticks = []
-    stop = threading.Event()
-
-    def ticker():
-        while not stop.is_set():
-            ticks.append(1)
-            stop.wait(0.0005)
-
-    thread = threading.Thread(target=ticker)
-    thread.start()
-    try:
-        while len(ticks) == 0:
-            pass
-        before = len(ticks)
-        result = _veltrin.extract_tables_from_document(doc, geometries)
-        during = len(ticks) - before
-    finally:
-        stop.set()
-        thread.join()
+    result, ticks = ticks_during(lambda: _veltrin.extract_tables_from_document(doc, geometries))
     assert len(result) == 1611
-    assert during > 10
+    assert ticks > 10
 
 
 # The tables of the generated documents, the corpus and the book, as JSON-ready values; run
