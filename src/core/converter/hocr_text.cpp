@@ -39,7 +39,11 @@ void append_bbox_repr(std::string& out, double page_y1, const Rect& box) {
 
 void append_word_span(std::string& out, std::string_view font, double size, double page_y1,
                       const Rect& box, std::string_view text) {
-  const std::string display = reorder_text_for_output(trim_white(text));
+  const std::string_view trimmed = trim_white(text);
+  // Most words are left to right already: only the presentation-form fold can change them.
+  const std::string display = may_reorder(trimmed)
+                                  ? reorder_text_for_output(trimmed)
+                                  : normalize_presentation_forms_for_output(trimmed);
   out += "<span style='font:\"";
   append_enc(out, font);
   out += "\"; font-size:";

@@ -79,6 +79,11 @@ void textline_display_order(std::span<const TextLineElement> elements,
     for (std::size_t i = 0; i < core; ++i) order.push_back(i);
   };
   const std::string logical = collect_text_from_elements(elements.first(core));
+  if (!may_reorder(logical)) {  // the usual line: nothing to reorder, no copy to compare
+    in_order();
+    for (std::size_t i = core; i < elements.size(); ++i) order.push_back(i);
+    return;
+  }
   const std::string visual = reorder_text_per_line(logical);
   if (visual == logical) {
     in_order();

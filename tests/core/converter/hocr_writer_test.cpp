@@ -91,6 +91,11 @@ TEST(HocrWriter, CharactersMakeWordsWithTheirStyle) {
             word("Times-BoldItalic", "12", "font-style: italic; font-weight: bold; ",
                  "bbox 10 80 28 92", "abc") +
                 " " + word("Helv", "9.5", "", "bbox 30 80 36 92", "d"));
+  // Words come in display order, presentation forms folded.
+  EXPECT_EQ(line_output({at("\xD7\x90", 10), at("\xD7\x91", 16), at("\xEF\xBB\xBB", 22)}),
+            word("F", "12", "", "bbox 10 80 28 92", "\xD9\x84\xD8\xA7\xD7\x91\xD7\x90"));
+  EXPECT_EQ(line_output({at("a", 10), at("\xEF\xBB\xBB", 16)}),
+            word("F", "12", "", "bbox 10 80 22 92", "a\xD9\x84\xD8\xA7"));
   EXPECT_EQ(line_output({at("<&", 10, "F'Italic")}),
             word("F&#x27;Italic", "12", "font-style: italic; ", "bbox 10 80 16 92", "&lt;&amp;"));
 }
