@@ -153,8 +153,11 @@ TEST(CorpusWriters, TheLongBookStreamsToFilesInEveryFormat) {
               static_cast<unsigned long long>(sinks[3]->written()),
               static_cast<unsigned long long>(growth));
   EXPECT_GT(sinks[1]->written(), 100u << 20);
-  // What analysing the pages takes, far below what holding the output would.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  // What analysing the pages takes, far below what holding the output would. (A sanitizer
+  // keeps freed memory aside for a while, so it is not measured there.)
   EXPECT_LT(growth, total / 10);
+#endif
 }
 
 }  // namespace
