@@ -104,13 +104,20 @@ bool append_fixed3_exact(std::string& out, double value) {
     const std::uint64_t half = std::uint64_t{1} << (shift - 1);
     if (rest > half || (rest == half && (thousandths & 1) != 0)) ++thousandths;
   }  // else |value| * 1000 < 2^63 * 2^-64: rounds to 0
-  if (negative) out += '-';
-  append_int(out, static_cast<std::int64_t>(thousandths / 1000));
-  const auto decimals = static_cast<unsigned>(thousandths % 1000);
-  const char digits[4] = {'.', static_cast<char>('0' + decimals / 100),
-                          static_cast<char>('0' + decimals / 10 % 10),
-                          static_cast<char>('0' + decimals % 10)};
-  out.append(digits, 4);
+  // Digits from the right: three decimals, the point, then the integer part (at least "0").
+  char buffer[32];
+  char* start = buffer + sizeof buffer;
+  for (int i = 0; i < 3; ++i) {
+    *--start = static_cast<char>('0' + thousandths % 10);
+    thousandths /= 10;
+  }
+  *--start = '.';
+  do {
+    *--start = static_cast<char>('0' + thousandths % 10);
+    thousandths /= 10;
+  } while (thousandths != 0);
+  if (negative) *--start = '-';
+  out.append(start, buffer + sizeof buffer);
   return true;
 }
 
