@@ -37,6 +37,25 @@ void append_bbox_repr(std::string& out, double page_y1, const Rect& box) {
   append_trunc_int(out, page_y1 - box.y0);
 }
 
+namespace {
+
+// The font name comes from the PDF and lands inside a quoted CSS string and inside the title's
+// "; "-separated properties. HTML escaping is undone by the browser before CSS or an hOCR reader
+// sees the value, so a quote, a backslash or a ";" would end the string or add properties of
+// the document's choosing: those and control characters are left out.
+void append_hocr_font(std::string& out, std::string_view font) {
+  std::string kept;
+  kept.reserve(font.size());
+  for (const char c : font) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\' || c == ';' || u < 0x20 || u == 0x7f) continue;
+    kept += c;
+  }
+  append_enc(out, kept);
+}
+
+}  // namespace
+
 void append_word_span(std::string& out, std::string_view font, double size, double page_y1,
                       const Rect& box, std::string_view text) {
   const std::string_view trimmed = trim_white(text);
@@ -45,7 +64,7 @@ void append_word_span(std::string& out, std::string_view font, double size, doub
                                   ? reorder_text_for_output(trimmed)
                                   : normalize_presentation_forms_for_output(trimmed);
   out += "<span style='font:\"";
-  append_enc(out, font);
+  append_hocr_font(out, font);
   out += "\"; font-size:";
   append_float_display(out, size);
   out += "; ";
@@ -54,7 +73,7 @@ void append_word_span(std::string& out, std::string_view font, double size, doub
   out += "' class='ocrx_word' title='";
   append_bbox_repr(out, page_y1, box);
   out += "; x_font ";
-  append_enc(out, font);
+  append_hocr_font(out, font);
   out += "; x_fsize ";
   append_float_display(out, size);
   out += "'>";

@@ -100,6 +100,15 @@ TEST(HocrWriter, CharactersMakeWordsWithTheirStyle) {
             word("F&#x27;Italic", "12", "font-style: italic; ", "bbox 10 80 16 92", "&lt;&amp;"));
 }
 
+TEST(HocrWriter, FontNamesCannotLeaveTheirCssStringOrAddProperties) {
+  // The browser undoes the HTML escaping before CSS sees the style, so a quote would end the
+  // font string; a ";" would add hOCR properties to the title.
+  EXPECT_EQ(line_output({at("a", 10, "x\"; background:url(http://e/x); x_wconf 99")}),
+            word("x background:url(http://e/x) x_wconf 99", "12", "", "bbox 10 80 16 92", "a"));
+  EXPECT_EQ(line_output({at("a", 10, "Arial,Bold\\\n\x7f")}),
+            word("Arial,Bold", "12", "font-weight: bold; ", "bbox 10 80 16 92", "a"));
+}
+
 TEST(HocrWriter, WhatContinuesAWord) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   struct Case {
