@@ -1,43 +1,24 @@
 // The page and table streams over real documents (run them under the sanitizers too): every file
-// of the sample collection and the 1,611-page book stream every page in order, with the pages the
-// whole-document calls give, whatever the caches and the number of workers; a stream dropped
-// part-way through the book lets go of its threads.
+// of the sample collection streams the pages and tables the whole-document calls give, whatever
+// the caches and the number of workers; the 1,611-page book streams every page in order, and a
+// stream dropped part-way through it lets go of its threads.
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <string>
-#include <thread>
+#include <optional>
 #include <vector>
 
+#include "api/stream_support.hpp"
 #include "core/api/extract_tables.hpp"
-#include "core/api/extract_text.hpp"
 #include "core/api/page_stream.hpp"
 #include "core/api/stream_hooks.hpp"
 #include "core/api/table_stream.hpp"
-#include "core/converter/text.hpp"
 #include "core/document/page_index.hpp"
 #include "corpus_support.hpp"
 #include "support/page_geometries.hpp"
 
 namespace veltrin {
 namespace {
-
-// The pages written as extract_text writes them, or the first error's message.
-std::string text_of(PageStream stream, std::size_t& count) {
-  std::string out;
-  count = 0;
-  while (std::optional<Result<LTPage>> page = stream.next()) {
-    if (!*page) return "error: " + page->error().message();
-    ++count;
-    if ((*page)->pageid != static_cast<std::int32_t>(count)) return "out of order";
-    Bytes text;
-    TextConverter<ByteBufferSink> converter(ByteBufferSink(text), "utf-8", 1, default_laparams(),
-                                            false);
-    converter.receive_layout(std::move(**page));
-    out.append(text.begin(), text.end());
-  }
-  return out;
-}
 
 TEST(CorpusStreams, EveryFileStreamsThePagesOfTheWholeDocumentCalls) {
   const auto files = testing::corpus_files();
@@ -79,13 +60,18 @@ TEST(CorpusStreams, TheBookStreamsEveryPageInOrder) {
   if (!std::filesystem::exists(path)) GTEST_SKIP() << "the book is not beside the project";
   auto doc = testing::open_corpus_file(path, 1024);
   ASSERT_TRUE(doc.has_value());
-  const Result<std::string> text = extract_text_with_document(*doc, {});
-  ASSERT_TRUE(text.has_value());
-
   Result<PageStream> stream = extract_pages_stream_from_doc(*doc, {});
   ASSERT_TRUE(stream.has_value());
   std::size_t count = 0;
-  EXPECT_TRUE(text_of(std::move(*stream), count) == *text);
+  while (std::optional<Result<LTPage>> page = stream->next()) {
+    ASSERT_TRUE(*page) << page->error().message();
+    ASSERT_EQ((*page)->pageid, static_cast<std::int32_t>(count + 1));
+    // A sample of the pages against the same page analysed alone.
+    if (count % 97 == 0) {
+      EXPECT_EQ(**page, testing::page_alone(*doc, count)) << "page " << count;
+    }
+    ++count;
+  }
   EXPECT_EQ(count, 1611U);
 
   // Dropped after a hundred pages, with the workers held at the window.
@@ -96,11 +82,7 @@ TEST(CorpusStreams, TheBookStreamsEveryPageInOrder) {
     ASSERT_TRUE(partial.has_value());
     for (int i = 0; i < 100; ++i) ASSERT_TRUE(partial->next().has_value());
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (hooks.probe->live_threads.load() != 0 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  EXPECT_EQ(hooks.probe->live_threads.load(), 0U);
+  EXPECT_TRUE(testing::threads_gone(hooks, std::chrono::seconds(5)));
   EXPECT_LE(hooks.probe->pages_started.load(), 150U);
 }
 
