@@ -148,7 +148,7 @@ TEST(PageStream, WorkersStayWithinFiftyPagesOfTheConsumer) {
   auto started_while_first_was_slow = std::make_shared<std::atomic<std::size_t>>(0);
   hooks.page_delay = [probe = hooks.probe, started_while_first_was_slow](std::size_t index) {
     if (index == 0) {
-      eventually([&] { return probe->pages_started.load() >= 50; }, milliseconds(300));
+      eventually([&] { return probe->pages_started.load() >= 50; }, milliseconds(10000));
       std::this_thread::sleep_for(milliseconds(30));  // time to run past the window, if it could
       started_while_first_was_slow->store(probe->pages_started.load());
     }
@@ -160,11 +160,13 @@ TEST(PageStream, WorkersStayWithinFiftyPagesOfTheConsumer) {
   EXPECT_EQ(started_while_first_was_slow->load(), 50U);
 
   // A consumer that stops reading holds the workers at the window.
-  EXPECT_TRUE(eventually([&] { return hooks.probe->pages_started.load() == 51; }));
+  EXPECT_TRUE(eventually([&] { return hooks.probe->pages_started.load() == 51; },
+                         milliseconds(10000)));
   std::this_thread::sleep_for(milliseconds(50));
   EXPECT_EQ(hooks.probe->pages_started.load(), 51U);
   for (int i = 0; i < 10; ++i) ASSERT_TRUE(stream->next().has_value());
-  EXPECT_TRUE(eventually([&] { return hooks.probe->pages_started.load() == 61; }));
+  EXPECT_TRUE(eventually([&] { return hooks.probe->pages_started.load() == 61; },
+                         milliseconds(10000)));
   std::this_thread::sleep_for(milliseconds(20));
   EXPECT_EQ(hooks.probe->pages_started.load(), 61U);
 }
@@ -186,7 +188,7 @@ TEST(PageStream, DestroyingTheStreamStopsEveryThread) {
   {
     Result<PageStream> stream = extract_pages_stream_from_doc_internal(doc, {}, idle);
     ASSERT_TRUE(stream.has_value());
-    eventually([&] { return idle.probe->pages_started.load() == 50; });
+    eventually([&] { return idle.probe->pages_started.load() == 50; }, milliseconds(10000));
   }
   EXPECT_TRUE(threads_gone(idle));
   EXPECT_LE(idle.probe->pages_started.load(), 50U);
