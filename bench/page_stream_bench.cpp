@@ -69,11 +69,18 @@ PDFDocument::Ptr open(const std::string& bytes) {
   return *doc;
 }
 
+// Seconds the reader of the last full-speed run spent letting its pages go.
+double g_letting_go = 0;
+
 // Pages the stream gave, read as fast as they come and let go.
 std::size_t drain_stream(const PDFDocument::Ptr& doc) {
   auto stream = veltrin::extract_pages_stream_from_doc(doc, ExtractOptions{});
   std::size_t pages = 0;
-  while (auto page = stream->next()) pages += page->has_value() ? 1 : 0;
+  g_letting_go = 0;
+  while (auto page = stream->next()) {
+    pages += page->has_value() ? 1 : 0;
+    g_letting_go += veltrin::bench::seconds([&] { page.reset(); });
+  }
   return pages;
 }
 
@@ -120,8 +127,9 @@ void speed(const std::string& name, const std::string& bytes) {
     std::printf("%-10s %-30s %5zu pages %8.1f ms %8.1f pages/s\n", name.c_str(), way.what,
                 way.pages, way.best * 1000.0, static_cast<double>(way.pages) / way.best);
   }
-  std::printf("%-10s stream / list: %.3f of the list's pages per second\n", name.c_str(),
-              ways[1].best / ways[0].best);
+  std::printf("%-10s stream / list: %.3f of the list's pages per second; the stream's reader "
+              "spent %.1f ms of its last run letting pages go\n",
+              name.c_str(), ways[1].best / ways[0].best, g_letting_go * 1000.0);
 }
 
 void slow(const std::string& name, const std::string& bytes) {
