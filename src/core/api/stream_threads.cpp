@@ -16,15 +16,17 @@ void enter(const std::shared_ptr<StreamProbe>& probe) {
   if (probe) probe->live_threads.fetch_add(1);
 }
 
+void leave(const std::shared_ptr<StreamProbe>& probe) {
+  if (probe) probe->live_threads.fetch_sub(1);
+}
+
 // Counts a thread out when destroyed; declared first in a thread's body, so that everything
 // the thread holds is released before it counts as gone.
 struct LiveThread {
   explicit LiveThread(std::shared_ptr<StreamProbe> p) : probe(std::move(p)) {}
   LiveThread(const LiveThread&) = delete;
   LiveThread& operator=(const LiveThread&) = delete;
-  ~LiveThread() {
-    if (probe) probe->live_threads.fetch_sub(1);
-  }
+  ~LiveThread() { leave(probe); }
   std::shared_ptr<StreamProbe> probe;
 };
 
@@ -43,7 +45,7 @@ void run_producer(std::size_t workers, std::unique_ptr<Loop> loop,
             (*loop)();
           });
         } catch (...) {
-          if (live.probe) live.probe->live_threads.fetch_sub(1);
+          leave(live.probe);
           throw;
         }
       }
@@ -68,7 +70,7 @@ Result<void> start_producer(std::size_t workers, std::function<void()> loop,
     });
     producer.detach();
   } catch (const std::exception& e) {
-    if (probe) probe->live_threads.fetch_sub(1);
+    leave(probe);
     return fail(PdfError::decode(e.what()));
   }
   return {};
