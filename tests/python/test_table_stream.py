@@ -199,6 +199,8 @@ print(json.dumps(out))
 
 
 @pytest.mark.skipif(not BOOK.is_file(), reason="the shared corpus is not beside the project")
+@pytest.mark.skipif("asan" in os.environ.get("LD_PRELOAD", ""),
+                    reason="AddressSanitizer's quarantine holds freed memory")
 def test_memory_stays_bounded_over_the_book():
     env = dict(os.environ)
     env["PYTHONPATH"] = os.pathsep.join([str(HERE), str(HERE / "support")] +
