@@ -75,7 +75,9 @@ Result<Bytes> checked(Result<Bytes> out, MaxLen max_len) {
   return out;
 }
 
-Result<Bytes> decode_stage(Stage stage, const ImageFilter& filter, Bytes data, MaxLen max_len) {
+// Nothing when the stage leaves the data as it is.
+std::optional<Result<Bytes>> decode_stage(Stage stage, const ImageFilter& filter, ByteView data,
+                                          MaxLen max_len) {
   switch (stage) {
     case Stage::Flate:
       return flate_decode_limited(data, max_len);
@@ -95,20 +97,23 @@ Result<Bytes> decode_stage(Stage stage, const ImageFilter& filter, Bytes data, M
     case Stage::Other:
       break;
   }
-  return data;
+  return std::nullopt;
 }
 
-Result<Bytes> predictor_stage(const PDFDict* params, Bytes data, MaxLen max_len) {
-  if (params == nullptr || params->empty()) return data;
+// Nothing when there is no predictor to undo.
+std::optional<Result<Bytes>> predictor_stage(const PDFDict* params, ByteView data,
+                                             MaxLen max_len) {
+  if (params == nullptr || params->empty()) return std::nullopt;
   const PDFObject* predictor = dict_get(*params, "Predictor");
   const std::int64_t* kind = predictor != nullptr ? predictor->int_if() : nullptr;
-  if (kind == nullptr || (*kind != 2 && *kind < 10)) return data;
+  if (kind == nullptr || (*kind != 2 && *kind < 10)) return std::nullopt;
   const std::uint64_t colors = size_param(*params, "Colors", 1);
   const std::uint64_t columns = size_param(*params, "Columns", 1);
   const std::uint64_t bpc = size_param(*params, "BitsPerComponent", 8);
   if (*kind == 2) {
-    apply_tiff_predictor(colors, columns, bpc, data);
-    return checked(std::move(data), max_len);
+    Bytes out(data.begin(), data.end());
+    apply_tiff_predictor(colors, columns, bpc, out);
+    return checked(std::move(out), max_len);
   }
   return checked(apply_png_predictor_strict(data, columns, colors, bpc), max_len);
 }
@@ -201,18 +206,31 @@ Result<Bytes> decode_stream_data_limited(ByteView raw, const FilterList& filters
   }
   const MaxLen encoded_limit = intermediate_limit(max_len);
 
-  Bytes data(raw.begin(), raw.end());
+  // The first stage that changes the data reads it where it is; each later one its
+  // predecessor's output.
+  Bytes data;
+  ByteView current = raw;
+  bool owned = false;
+  auto take = [&](Result<Bytes>&& out) {
+    data = std::move(*out);
+    current = data;
+    owned = true;
+  };
   for (std::size_t i = 0; i < filters.size(); ++i) {
     const ImageFilter& filter = filters[i];
     const Stage stage = stage_of(filter.name);
     if (stage == Stage::PassThrough) break;
     const MaxLen limit = i < last_decoding ? encoded_limit : max_len;
-    Result<Bytes> decoded = decode_stage(stage, filter, std::move(data), limit);
-    if (!decoded) return decoded;
-    Result<Bytes> predicted = predictor_stage(filter.params, std::move(*decoded), limit);
-    if (!predicted) return predicted;
-    data = std::move(*predicted);
+    if (std::optional<Result<Bytes>> decoded = decode_stage(stage, filter, current, limit)) {
+      if (!*decoded) return fail(std::move(decoded->error()));
+      take(std::move(*decoded));
+    }
+    if (std::optional<Result<Bytes>> predicted = predictor_stage(filter.params, current, limit)) {
+      if (!*predicted) return fail(std::move(predicted->error()));
+      take(std::move(*predicted));
+    }
   }
+  if (!owned) data.assign(raw.begin(), raw.end());
   return data;
 }
 

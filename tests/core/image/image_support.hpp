@@ -41,6 +41,25 @@ inline std::string zlib_compress(std::string_view plain, int level = 6) {
   return out;
 }
 
+// "42 4D ..." as bytes; spaces and line breaks are for reading only.
+inline std::string hex(std::string_view digits) {
+  std::string out;
+  int high = -1;
+  for (char c : digits) {
+    int v;
+    if (c >= '0' && c <= '9') v = c - '0';
+    else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+    else continue;
+    if (high < 0) {
+      high = v;
+    } else {
+      out.push_back(static_cast<char>(high << 4 | v));
+      high = -1;
+    }
+  }
+  return out;
+}
+
 inline std::string text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 // A new empty directory below the system's temporary directory, removed with its contents.
