@@ -62,6 +62,21 @@ inline std::string hex(std::string_view digits) {
 
 inline std::string text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
+inline std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The names of the files in a directory, sorted.
+inline std::vector<std::string> file_names(const std::filesystem::path& dir) {
+  std::vector<std::string> out;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    out.push_back(entry.path().filename().string());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 // A new empty directory below the system's temporary directory, removed with its contents.
 class TempDir {
  public:
@@ -79,19 +94,8 @@ class TempDir {
 
   const std::filesystem::path& path() const { return path_; }
 
-  std::string read(const std::string& name) const {
-    std::ifstream in(path_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  // The file names in the directory, sorted.
-  std::vector<std::string> names() const {
-    std::vector<std::string> out;
-    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
-      out.push_back(entry.path().filename().string());
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-  }
+  std::string read(const std::string& name) const { return read_file(path_ / name); }
+  std::vector<std::string> names() const { return file_names(path_); }
 
  private:
   std::filesystem::path path_;
