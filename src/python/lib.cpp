@@ -5,6 +5,7 @@
 #include "python/codec.hpp"
 #include "python/document.hpp"
 #include "python/font.hpp"
+#include "python/image.hpp"
 #include "python/input.hpp"
 #include "python/params.hpp"
 #include "python/table.hpp"
@@ -20,7 +21,7 @@ PyObject* g_module = nullptr;                 // the built module, once it is co
 PyInterpreterState* g_interpreter = nullptr;  // the interpreter that first imported it
 
 // The groups, in the order the module publishes them. Groups still to come keep their place:
-// ImageWriter, layout and stream between the font and table groups.
+// layout and stream between ImageWriter and the table group.
 void populate(py::module_& m) {
   m.attr("__version__") = VELTRIN_VERSION;
   register_laparams_class(m);
@@ -28,6 +29,7 @@ void populate(py::module_& m) {
   register_codec_group(m);
   register_document_group(m);
   register_font_group(m);
+  register_image_writer_class(m);
   register_table_group(m);
   register_utils_group(m);
   install_finalization_hook(m);

@@ -18,7 +18,7 @@ def test_attribute_order_follows_the_groups():
              "PDFResourceManager", "PSLiteral", "PSKeyword", "PSBaseParser",
              "PSStackParser", "PDFParser", "PDFDocument", "PDFStream", "PDFPage", "NumberTree",
              "LIT", "KWD", "decode_text", "isnumber", "PDFDocEncoding", "INF", "MATRIX_IDENTITY",
-             "KEYWORD_PROC_BEGIN", "KEYWORD_DICT_END", "extract_text", "extract_text_from_path",
+             "KEYWORD_PROC_BEGIN", "KEYWORD_DICT_END", "ImageWriter", "extract_text", "extract_text_from_path",
              "mult_matrix", "translate_matrix", "apply_matrix_pt", "apply_matrix_rect",
              "format_int_alpha", "format_int_roman", "shorten_str", "reorder_text_for_output",
              "unpad_aes", "Plane"]
