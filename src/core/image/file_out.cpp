@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "core/limits.hpp"
 #include "core/utils/text.hpp"
 
 namespace veltrin {
@@ -35,7 +36,7 @@ PdfError errno_error() { return PdfError::io(std::error_code(errno, std::generic
 std::string image_file_name(std::string_view name, std::uint64_t seq, std::string_view ext) {
   std::string out;
   std::size_t chars = 0;
-  for (std::size_t i = 0; i < name.size() && chars < kMaxImageStemLength; ++chars) {
+  for (std::size_t i = 0; i < name.size() && chars < limits::kMaxImageNameLength; ++chars) {
     const std::int32_t cp = decode_utf8_at(name, i);
     out.push_back(is_ascii_alnum(cp) ? static_cast<char>(cp) : '_');
   }

@@ -11,13 +11,9 @@
 
 namespace veltrin {
 
-// Characters of the name part of a file name. File systems refuse names of more than 255 bytes,
-// and image names come from the file.
-inline constexpr std::size_t kMaxImageStemLength = 100;
-
 // "{stem}_{seq}{ext}": the stem keeps the ASCII letters and digits of `name` and turns every
 // other character (a whole UTF-8 sequence, or one byte of an invalid one) into "_"; it is
-// "image" when nothing is left and is cut after kMaxImageStemLength characters.
+// "image" when nothing is left and is cut after limits::kMaxImageNameLength characters.
 std::string image_file_name(std::string_view name, std::uint64_t seq, std::string_view ext);
 
 // A file created for writing, or truncated when it exists (permission bits 0666 less the

@@ -14,13 +14,14 @@
 
 #include "core/error/error.hpp"
 #include "core/image/filters.hpp"
+#include "core/limits.hpp"
 #include "core/model/bytes.hpp"
 #include "core/model/objects.hpp"
 
 namespace veltrin {
 
 // The decoded size no image export goes beyond: the decoded-size ceiling of every stream.
-inline constexpr std::uint64_t IMAGE_DECODE_CAP = 268'435'456;
+inline constexpr std::uint64_t IMAGE_DECODE_CAP = limits::kMaxDecodedStreamSize;
 
 // Width and height in pixels, each absent when the stream does not give it as an integer.
 using ImageSize = std::pair<std::optional<std::int32_t>, std::optional<std::int32_t>>;
