@@ -20,6 +20,7 @@ namespace veltrin {
 namespace {
 
 constexpr std::size_t kFlatePiece = 8192;
+constexpr std::uint64_t kFlateFirstRoom = 64 * 1024;
 constexpr std::uint64_t kIntermediateSlack = 4096;
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
@@ -143,9 +144,10 @@ Result<Bytes> flate_decode_limited(ByteView data, MaxLen max_len) {
   } end{z};
 
   Bytes out;
-  // Never more than the limit, nor than the input could give at deflate's best ratio.
-  const std::uint64_t likely = saturating_add(std::uint64_t(data.size()) * 1032, kFlatePiece);
-  out.reserve(std::min<std::uint64_t>(max_len.value_or(likely), likely));
+  // Room for a usual image's expansion at first, then doubling, but never past the limit: the
+  // buffer holds no more than the output may reach.
+  const std::uint64_t room = max_len.value_or(std::numeric_limits<std::uint64_t>::max());
+  out.reserve(std::min<std::uint64_t>(room, std::uint64_t(data.size()) * 8 + kFlateFirstRoom));
   std::array<std::uint8_t, kFlatePiece> piece;
   std::size_t fed = 0;
   for (;;) {
@@ -168,6 +170,9 @@ Result<Bytes> flate_decode_limited(ByteView data, MaxLen max_len) {
     if (n > 0) {
       const std::uint64_t reached = saturating_add(out.size(), n);
       if (max_len && reached > *max_len) return fail(exceeds(reached, *max_len));
+      if (out.capacity() - out.size() < n) {
+        out.reserve(std::min<std::uint64_t>(room, std::max<std::uint64_t>(reached, 2 * out.size())));
+      }
       out.insert(out.end(), piece.data(), piece.data() + n);
     }
     if (rc == Z_STREAM_END) break;
