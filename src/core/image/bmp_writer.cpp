@@ -1,6 +1,7 @@
 #include "core/image/bmp_writer.hpp"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <utility>
 
@@ -74,6 +75,83 @@ Bytes bmp_header(std::int32_t bits, std::int32_t width, std::int32_t height,
   return out;
 }
 
+namespace {
+
+// The bytes of a file written front to back, gathered into writes of about kWriteChunk bytes.
+// Runs of zeros are held back: short ones are written, long ones left as holes, so an image
+// whose data stops early costs neither memory nor disk for its missing rows.
+class ZeroSkippingWriter {
+ public:
+  explicit ZeroSkippingWriter(OutFile& file) : file_(file) { buffer_.reserve(kWriteChunk); }
+
+  Result<void> bytes(const std::uint8_t* data, std::size_t n) {
+    if (auto ok = settle_zeros(); !ok) return ok;
+    if (buffer_.size() + n > kWriteChunk) {
+      if (auto ok = flush(); !ok) return ok;
+      if (n >= kWriteChunk) return file_.write_all(ByteView(data, n));
+    }
+    buffer_.insert(buffer_.end(), data, data + n);
+    return {};
+  }
+  void zeros(std::uint64_t n) { zeros_ += n; }
+
+  // Everything written; the file cut to `size`, which also makes trailing zeros.
+  Result<void> finish(std::uint64_t size) {
+    if (auto ok = flush(); !ok) return ok;
+    if (zeros_ > 0) return file_.truncate(size);
+    return {};
+  }
+
+ private:
+  Result<void> flush() {
+    if (buffer_.empty()) return {};
+    Result<void> ok = file_.write_all(buffer_);
+    buffer_.clear();
+    return ok;
+  }
+  Result<void> settle_zeros() {
+    if (zeros_ == 0) return {};
+    const std::uint64_t n = zeros_;
+    zeros_ = 0;
+    if (n < kWriteChunk) {
+      buffer_.insert(buffer_.end(), std::size_t(n), 0);
+      return {};
+    }
+    if (auto ok = flush(); !ok) return ok;
+    return file_.skip(n);
+  }
+
+  OutFile& file_;
+  Bytes buffer_;
+  std::uint64_t zeros_ = 0;
+};
+
+// One stored row: the part of `data` it covers, then zeros to `linesize`. For 24 bits each
+// pixel's three bytes go out reversed; a pixel cut off by the end of the data is reversed with
+// the zeros that stand for its missing bytes.
+Result<void> write_row(ZeroSkippingWriter& out, ByteView part, bool rgb, std::uint64_t linesize) {
+  if (!rgb) {
+    if (auto ok = out.bytes(part.data(), part.size()); !ok) return ok;
+    out.zeros(linesize - part.size());
+    return {};
+  }
+  std::array<std::uint8_t, 3 * 1024> pixels;  // whole pixels: a multiple of 3
+  std::uint64_t written = 0;
+  for (std::size_t at = 0; at < part.size(); at += pixels.size()) {
+    const std::size_t n = std::min(pixels.size(), part.size() - at);
+    const std::size_t padded = (n + 2) / 3 * 3;
+    std::fill(pixels.begin() + n, pixels.begin() + padded, 0);
+    std::copy_n(part.data() + at, n, pixels.data());
+    for (std::size_t p = 0; p < padded; p += 3) std::swap(pixels[p], pixels[p + 2]);
+    if (auto ok = out.bytes(pixels.data(), padded); !ok) return ok;
+    written += padded;
+  }
+  out.zeros(linesize - written);
+  return {};
+}
+
+}  // namespace
+
 Result<std::string> save_bmp(std::uint64_t& seq, const BmpSaveArgs& args) {
   ++seq;
   std::string filename = image_file_name(args.name, seq, ".bmp");
@@ -88,31 +166,25 @@ Result<std::string> save_bmp(std::uint64_t& seq, const BmpSaveArgs& args) {
   const std::uint64_t width_bytes =
       args.bits == 1 ? (std::uint64_t(args.width) + 7) / 8
                      : std::uint64_t(std::max(args.bytes_per_pixel, 0)) * std::uint64_t(args.width);
-  const std::size_t linesize = static_cast<std::size_t>(layout->linesize);
-  const std::size_t copied = static_cast<std::size_t>(std::min(width_bytes, layout->linesize));
+  const std::uint64_t covered = std::min(width_bytes, layout->linesize);
 
   // Rows go out bottom-up, so the file is written front to back; each lands where a
   // positioned write of row y at pixel end - (y + 1) * linesize would put it.
-  Bytes buffer = bmp_header(args.bits, args.width, args.height, *layout);
+  ZeroSkippingWriter out(*file);
+  const Bytes header = bmp_header(args.bits, args.width, args.height, *layout);
+  if (auto ok = out.bytes(header.data(), header.size()); !ok) return fail(std::move(ok.error()));
   for (std::int32_t y = args.height - 1; y >= 0; --y) {
-    const std::size_t at = buffer.size();
-    buffer.resize(at + linesize, 0);
     const std::uint64_t start = std::uint64_t(y) * width_bytes;
+    ByteView part;
     if (start < args.data.size()) {
-      const std::size_t n = static_cast<std::size_t>(
-          std::min<std::uint64_t>(copied, args.data.size() - start));
-      std::copy_n(args.data.data() + start, n, buffer.data() + at);
+      part = args.data.subspan(std::size_t(start),
+                               std::size_t(std::min<std::uint64_t>(covered, args.data.size() - start)));
     }
-    if (args.bits == 24) {
-      // Blue, green, red: each pixel's three bytes in reverse order.
-      for (std::size_t p = 0; p + 3 <= copied; p += 3) std::swap(buffer[at + p], buffer[at + p + 2]);
-    }
-    if (buffer.size() >= kWriteChunk) {
-      if (auto written = file->write_all(buffer); !written) return fail(std::move(written.error()));
-      buffer.clear();
+    if (auto ok = write_row(out, part, args.bits == 24, layout->linesize); !ok) {
+      return fail(std::move(ok.error()));
     }
   }
-  if (auto written = file->write_all(buffer); !written) return fail(std::move(written.error()));
+  if (auto ok = out.finish(layout->file_size); !ok) return fail(std::move(ok.error()));
   if (auto closed = file->close(); !closed) return fail(std::move(closed.error()));
   return filename;
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <limits>
 #include <system_error>
 
 #include "core/limits.hpp"
@@ -71,6 +72,23 @@ Result<void> OutFile::write_all(ByteView data) {
     if (n == 0) return fail(PdfError::io(write_zero_error()));
     done += static_cast<std::size_t>(n);
   }
+  return {};
+}
+
+Result<void> OutFile::skip(std::uint64_t n) {
+  if (n > std::uint64_t(std::numeric_limits<off_t>::max())) {
+    return fail(PdfError::io(std::make_error_code(std::errc::file_too_large)));
+  }
+  if (::lseek(fd_, static_cast<off_t>(n), SEEK_CUR) < 0) return fail(errno_error());
+  return {};
+}
+
+Result<void> OutFile::truncate(std::uint64_t size) {
+  int rc;
+  do {
+    rc = ::ftruncate(fd_, static_cast<off_t>(size));
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) return fail(errno_error());
   return {};
 }
 

@@ -28,6 +28,10 @@ class OutFile {
   ~OutFile();
 
   Result<void> write_all(ByteView data);
+  // Moves the position on by `n` bytes without writing them: a hole that reads as zeros.
+  Result<void> skip(std::uint64_t n);
+  // Cuts or extends (with zeros) the file to `size` bytes.
+  Result<void> truncate(std::uint64_t size);
   // Closing reports the errors a file system may keep until then.
   Result<void> close();
 

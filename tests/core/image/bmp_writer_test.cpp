@@ -75,6 +75,34 @@ TEST(BmpWriter, MissingDataIsBlack) {
   EXPECT_EQ(empty.substr(54), std::string(64, '\0'));
 }
 
+TEST(BmpWriter, RowsPastTheDataCostNothing) {
+  TempDir dir;
+  std::uint64_t seq = 0;
+  // A pixel cut off by the end of the data is reversed with the zeros standing for the rest.
+  ASSERT_EQ(save(dir, seq, 24, 2, 1, 3, "abcd"), "Im0_1.bmp");
+  EXPECT_EQ(dir.read("Im0_1.bmp").substr(54), std::string("cba\0\0d\0\0", 8));
+
+  // A thousand rows of a thousand gray pixels from ten bytes: the file has its full size, the
+  // first row (stored last) holds the bytes, the rest is zeros.
+  ASSERT_EQ(save(dir, seq, 8, 1000, 1000, 1, "0123456789"), "Im0_2.bmp");
+  const std::string big = dir.read("Im0_2.bmp");
+  ASSERT_EQ(big.size(), 1078u + 1000 * 1000);
+  const std::string last_row = "0123456789" + std::string(990, '\0');
+  EXPECT_EQ(big.substr(big.size() - 1000), last_row);
+  EXPECT_EQ(big.substr(1078, 999 * 1000), std::string(999 * 1000, '\0'));
+
+  // The widest 1-bit row the decoded-size ceiling admits, with no data at all.
+  ASSERT_EQ(save(dir, seq, 1, 2'147'483'647, 1, 1, ""), "Im0_3.bmp");
+  EXPECT_EQ(std::filesystem::file_size(dir.path() / "Im0_3.bmp"), 268'435'518u);
+  std::ifstream wide(dir.path() / "Im0_3.bmp", std::ios::binary);
+  std::string head(62, '\0');
+  wide.read(head.data(), 62);
+  EXPECT_EQ(head, hex("42 4D 3E 00 00 10 00 00 00 00 3E 00 00 00"
+                      "28 00 00 00 FF FF FF 7F 01 00 00 00 01 00 01 00 00 00 00 00"
+                      "00 00 00 10 00 00 00 00 00 00 00 00 02 00 00 00 00 00 00 00"
+                      "00 00 00 00 FF FF FF 00"));
+}
+
 TEST(BmpWriter, RefusalsAndNames) {
   TempDir dir;
   std::uint64_t seq = 0;
