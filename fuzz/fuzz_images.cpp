@@ -34,7 +34,8 @@ std::uint64_t fnv1a(const std::uint8_t* data, std::size_t size) {
 }
 
 const fs::path& scratch() {
-  static const fs::path dir = fs::temp_directory_path() / ("fuzz-images-" + std::to_string(getpid()));
+  static const fs::path dir =
+      fs::temp_directory_path() / ("fuzz-images-" + std::to_string(getpid()));
   return dir;
 }
 

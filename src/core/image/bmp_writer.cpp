@@ -177,8 +177,8 @@ Result<std::string> save_bmp(std::uint64_t& seq, const BmpSaveArgs& args) {
     const std::uint64_t start = std::uint64_t(y) * width_bytes;
     ByteView part;
     if (start < args.data.size()) {
-      part = args.data.subspan(std::size_t(start),
-                               std::size_t(std::min<std::uint64_t>(covered, args.data.size() - start)));
+      const std::uint64_t n = std::min<std::uint64_t>(covered, args.data.size() - start);
+      part = args.data.subspan(std::size_t(start), std::size_t(n));
     }
     if (auto ok = write_row(out, part, args.bits == 24, layout->linesize); !ok) {
       return fail(std::move(ok.error()));

@@ -123,9 +123,7 @@ std::optional<Result<Bytes>> predictor_stage(const PDFDict* params, ByteView dat
 
 MaxLen intermediate_limit(MaxLen max_len) {
   if (!max_len) return std::nullopt;
-  const std::uint64_t doubled =
-      *max_len > std::numeric_limits<std::uint64_t>::max() / 2 ? std::numeric_limits<std::uint64_t>::max()
-                                                                : *max_len * 2;
+  const std::uint64_t doubled = saturating_add(*max_len, *max_len);
   return std::min<std::uint64_t>(saturating_add(doubled, kIntermediateSlack),
                                  std::max<std::uint64_t>(*max_len, limits::kMaxDecodedStreamSize));
 }
@@ -171,7 +169,7 @@ Result<Bytes> flate_decode_limited(ByteView data, MaxLen max_len) {
       const std::uint64_t reached = saturating_add(out.size(), n);
       if (max_len && reached > *max_len) return fail(exceeds(reached, *max_len));
       if (out.capacity() - out.size() < n) {
-        out.reserve(std::min<std::uint64_t>(room, std::max<std::uint64_t>(reached, 2 * out.size())));
+        out.reserve(std::min(room, std::max(reached, std::uint64_t(2) * out.size())));
       }
       out.insert(out.end(), piece.data(), piece.data() + n);
     }
@@ -188,7 +186,9 @@ void apply_tiff_predictor(std::uint64_t colors, std::uint64_t columns,
                           std::uint64_t bits_per_component, Bytes& data) {
   if (bits_per_component != 8) return;
   std::uint64_t row = 0;
-  if (__builtin_mul_overflow(colors, columns, &row)) row = std::numeric_limits<std::uint64_t>::max();
+  if (__builtin_mul_overflow(colors, columns, &row)) {
+    row = std::numeric_limits<std::uint64_t>::max();
+  }
   if (row == 0 || colors >= row) return;
   const std::size_t size = data.size();
   for (std::size_t start = 0; start < size;) {

@@ -109,7 +109,9 @@ std::filesystem::path ImageWriter::next_path(std::string_view name, std::string_
 Result<std::string> ImageWriter::write_and_return_filename(std::string_view name,
                                                            std::string_view ext, ByteView data) {
   const std::filesystem::path path = next_path(name, ext);
-  if (auto written = write_whole_file(path, data); !written) return fail(std::move(written.error()));
+  if (auto written = write_whole_file(path, data); !written) {
+    return fail(std::move(written.error()));
+  }
   return path.filename().string();
 }
 
@@ -171,7 +173,8 @@ Result<std::string> ImageWriter::export_decoded(std::string_view name, ByteView 
   if (file_bits == 0 || !bmp_layout(file_bits, width, height)) {
     return write_and_return_filename(name, ".bin", data);
   }
-  return save_bmp(seq_, BmpSaveArgs{outdir_, name, file_bits, width, height, bytes_per_pixel, data});
+  return save_bmp(seq_,
+                  BmpSaveArgs{outdir_, name, file_bits, width, height, bytes_per_pixel, data});
 }
 
 Result<Bytes> build_jbig2_file(const FilterList& filters, ByteView data) {

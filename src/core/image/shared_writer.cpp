@@ -26,8 +26,4 @@ Result<std::string> SharedImageWriter::export_image(
   return cell_->writer.export_image(name, stream, srcsize, bits, colorspace);
 }
 
-const ImageWriter* SharedImageWriter::get() const {
-  return cell_ != nullptr ? &cell_->writer : nullptr;
-}
-
 }  // namespace veltrin

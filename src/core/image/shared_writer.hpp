@@ -27,9 +27,6 @@ class SharedImageWriter {
                                    ImageSize srcsize, std::int32_t bits,
                                    std::span<const std::string_view> colorspace) const;
 
-  // The writer itself; null without one. Not for use while an export is in progress.
-  const ImageWriter* get() const;
-
  private:
   struct Cell;
   std::shared_ptr<Cell> cell_;

@@ -42,8 +42,8 @@ TEST(BmpWriter, GoldenFiles) {
                       gray_ramp() + hex("80 00 00 00"));
 
   // Rows bottom-up, each pixel's red, green and blue written as blue, green, red.
-  ASSERT_EQ(save(dir, seq, 24, 3, 2, 3, hex("FF 00 00 00 FF 00 00 00 FF 01 02 03 04 05 06 07 08 09")),
-            "Im0_2.bmp");
+  const std::string rgb = hex("FF 00 00 00 FF 00 00 00 FF 01 02 03 04 05 06 07 08 09");
+  ASSERT_EQ(save(dir, seq, 24, 3, 2, 3, rgb), "Im0_2.bmp");
   EXPECT_EQ(dir.read("Im0_2.bmp"),
             hex("42 4D 4E 00 00 00 00 00 00 00 36 00 00 00"
                 "28 00 00 00 03 00 00 00 02 00 00 00 01 00 18 00 00 00 00 00"

@@ -48,7 +48,8 @@ TEST(GetFilters, PairsNamesWithParameters) {
       {"<< /Filter /FlateDecode /DecodeParms << /Predictor 12 >> >>", "FlateDecode:12"},
       {"<< /Filter [/FlateDecode] /DecodeParms 5 0 R >>", "FlateDecode:-"},
       // A number keeps its place: the dictionary still goes with the third name.
-      {"<< /Filter [/ASCIIHexDecode 5 /FlateDecode] /DecodeParms [null null << /Predictor 11 >>] >>",
+      {"<< /Filter [/ASCIIHexDecode 5 /FlateDecode] "
+       "/DecodeParms [null null << /Predictor 11 >>] >>",
        "ASCIIHexDecode:-|FlateDecode:11"},
       {"<< /Filter [/A85 /Fl] /DecodeParms [<< /Predictor 12 >> << /Predictor 2 >> << >>] >>",
        "A85:12|Fl:2"},
@@ -74,7 +75,8 @@ TEST(GetFilters, PairsNamesWithParameters) {
 
 std::string decode(std::string_view dict, std::string_view raw, MaxLen max_len = std::nullopt) {
   const PDFStream stream = stream_of(dict, raw);
-  Result<Bytes> out = decode_stream_data_limited(stream.get_rawdata(), get_filters(stream), max_len);
+  Result<Bytes> out =
+      decode_stream_data_limited(stream.get_rawdata(), get_filters(stream), max_len);
   if (!out) return "<" + out.error().message() + ">";
   return text(*out);
 }
