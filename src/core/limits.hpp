@@ -47,6 +47,10 @@ inline constexpr std::size_t kMaxPropertyValues = 10'000;
 // Decoded size of one stream; the image export uses the same ceiling.
 inline constexpr std::size_t kMaxDecodedStreamSize = 268'435'456;
 
+// Characters of an image's name that go into the name of its exported file. Names come from the
+// file, and file systems refuse file names of more than 255 bytes.
+inline constexpr std::size_t kMaxImageNameLength = 100;
+
 // Decoded content one page may run: its content streams and the forms it draws, together. A
 // page naming one compressed stream a thousand times, or drawing a form that decodes to the
 // limit above again and again, would otherwise decode and hold it each time. Streams and forms

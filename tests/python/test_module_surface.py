@@ -18,7 +18,7 @@ def test_attribute_order_follows_the_groups():
              "PDFResourceManager", "PSLiteral", "PSKeyword", "PSBaseParser",
              "PSStackParser", "PDFParser", "PDFDocument", "PDFStream", "PDFPage", "NumberTree",
              "LIT", "KWD", "decode_text", "isnumber", "PDFDocEncoding", "INF", "MATRIX_IDENTITY",
-             "KEYWORD_PROC_BEGIN", "KEYWORD_DICT_END", "PyTableStream",
+             "KEYWORD_PROC_BEGIN", "KEYWORD_DICT_END", "ImageWriter", "PyTableStream",
              "extract_tables_stream_from_document", "extract_text", "extract_text_from_path",
              "extract_tables_from_document", "_extract_tables_core",
              "_extract_tables_from_page_objects",
