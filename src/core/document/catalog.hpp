@@ -212,6 +212,8 @@ class PDFDocument {
   // Opening steps.
   Result<void> parse(std::string_view password);
   Result<void> setup_security(std::string_view password);
+  // A copy of the /Encrypt dictionary with /CF and its crypt filters made direct.
+  PDFDict with_direct_crypt_filters(const PDFDict& encrypt) const;
   void load_catalog_and_info();
   Result<void> load_xrefs(std::uint64_t start);
   Result<XRef> load_xref_at(std::uint64_t pos) const;
