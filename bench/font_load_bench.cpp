@@ -1,8 +1,10 @@
 // Loading one large font: a page whose Font dictionary names one font (a 64 MB TrueType program
 // once inflated) under 500 resource names, and a page drawing one form 10,000 times whose
-// resources name that font. Each file is opened and its text extracted with the caches on (an
-// object cache of 1024 entries and the document's font cache) and off; a page reads the program
-// once either way. Optionally writes the two files into a directory given as the argument.
+// resources name that font; then a page drawing 10,000 times a form without resources of its
+// own, under page resources of 500 font names and 1,000 images, which the form shares. Each file
+// is opened and its text extracted with the caches on (an object cache of 1024 entries and the
+// document's font cache) and off; a page reads the program once either way. Optionally writes
+// the files into a directory given as the argument.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -55,11 +57,16 @@ int main(int argc, char** argv) {
       FontLoadPdfOptions{.names = 500, .program_padding = kProgramBytes});
   const std::string draws = veltrin::testing::make_font_load_pdf(
       FontLoadPdfOptions{.names = 1, .program_padding = kProgramBytes, .form_draws = 10'000});
+  const std::string shared = veltrin::testing::make_font_load_pdf(
+      FontLoadPdfOptions{.names = 500, .program_padding = kProgramBytes, .form_draws = 10'000,
+                         .form_inherits_resources = true, .page_images = 1000});
   if (argc > 1) {
     save(argv[1], "one-font-500-names.pdf", names);
     save(argv[1], "one-form-10000-draws.pdf", draws);
+    save(argv[1], "page-resources-10000-draws.pdf", shared);
   }
   measure("one font under 500 names", names, 3);
   measure("one form drawn 10,000 times", draws, 3);
+  measure("page resources shared 10,000 times", shared, 3);
   return 0;
 }

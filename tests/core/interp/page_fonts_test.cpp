@@ -92,18 +92,23 @@ TEST(PageFonts, OneFontUnderFiveHundredNamesIsBuiltOnce) {
 }
 
 TEST(PageFonts, AFormDrawnTenThousandTimesBuildsItsFontOnce) {
-  const std::string bytes = testing::make_font_load_pdf(
-      FontLoadPdfOptions{.names = 1, .program_padding = 100'000, .form_draws = 10'000});
-  const PageRun off = run_page(open(bytes, 0), false);
-  EXPECT_EQ(off.builds, 1u);
-  const std::size_t strings = static_cast<std::size_t>(std::count_if(
-      off.record.begin(), off.record.end(), [](const std::string& s) { return s[0] == 'F'; }));
-  EXPECT_EQ(strings, 10'000u);
-  const auto doc = open(bytes, 1024);
-  const PageRun on = run_page(doc, true);
-  EXPECT_EQ(on.record, off.record);
-  EXPECT_EQ(on.builds, 1u);
-  EXPECT_EQ(on.program_bytes, off.program_bytes);
+  // With resources of its own, and sharing the page's (500 names, 1,000 images).
+  for (bool inherits : {false, true}) {
+    SCOPED_TRACE(inherits ? "page resources" : "own resources");
+    const std::string bytes = testing::make_font_load_pdf(FontLoadPdfOptions{
+        .names = inherits ? 500u : 1u, .program_padding = 100'000, .form_draws = 10'000,
+        .form_inherits_resources = inherits, .page_images = inherits ? 1000u : 0u});
+    const PageRun off = run_page(open(bytes, 0), false);
+    EXPECT_EQ(off.builds, 1u);
+    const std::size_t strings = static_cast<std::size_t>(std::count_if(
+        off.record.begin(), off.record.end(), [](const std::string& s) { return s[0] == 'F'; }));
+    EXPECT_EQ(strings, 10'000u);
+    const auto doc = open(bytes, 1024);
+    const PageRun on = run_page(doc, true);
+    EXPECT_EQ(on.record, off.record);
+    EXPECT_EQ(on.builds, 1u);
+    EXPECT_EQ(on.program_bytes, off.program_bytes);
+  }
 }
 
 TEST(PageFonts, DirectFontDictionariesOfARepeatedFormAreBuiltOnce) {

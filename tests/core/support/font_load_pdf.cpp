@@ -40,15 +40,23 @@ std::string make_font_load_pdf(const FontLoadPdfOptions& options) {
                  std::to_string(700 - 20 * name % 600) + " Td (Hi) Tj ET\n";
     }
   } else {
-    resources += " /XObject << /Fm0 20 0 R >>";
+    resources += " /XObject << /Fm0 20 0 R ";
+    for (std::size_t i = 0; i < options.page_images; ++i) {
+      resources += "/Im" + std::to_string(i) + " 22 0 R ";
+    }
+    resources += ">>";
     for (std::size_t i = 0; i < options.form_draws; ++i) {
       // Spread over the page so layout sees separate figures.
       content += "q 1 0 0 1 " + std::to_string(20 + (i % 25) * 22) + " " +
                  std::to_string(20 + (i / 25) % 36 * 20) + " cm /Fm0 Do Q\n";
     }
-    w.stream(20, "/Type /XObject /Subtype /Form /BBox [0 0 20 14] /Resources 21 0 R",
+    w.stream(20,
+             std::string("/Type /XObject /Subtype /Form /BBox [0 0 20 14]") +
+                 (options.form_inherits_resources ? "" : " /Resources 21 0 R"),
              "BT /F1 10 Tf 0 2 Td (Hi) Tj ET");
     w.object(21, "<< /Font << /F1 10 0 R >> >>");
+    w.stream(22, "/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 "
+                 "/ColorSpace /DeviceGray", "x");
   }
   w.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
               "/Resources << " + resources + " >> >>");

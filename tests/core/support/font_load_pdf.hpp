@@ -17,6 +17,10 @@ struct FontLoadPdfOptions {
   // Times the page draws form Fm0, whose own resources name the font (as F1) through a
   // reference; 0 shows the text on the page itself, under F0, the middle name and the last.
   std::size_t form_draws = 0;
+  // The form has no resources of its own and uses the page's (whose F1 is the font).
+  bool form_inherits_resources = false;
+  // Image XObjects the page's resources list besides the form, none of them drawn.
+  std::size_t page_images = 0;
   // The font dictionary gives neither BaseFont nor a FontDescriptor FontName.
   bool nameless = false;
 };
