@@ -39,7 +39,7 @@ PageGeometry page_geometry(const PDFPage& page) {
 
 void InterpreterCore::init_resources(ResourceDicts dict) {
   resources = std::move(dict);
-  if (resources.dict == nullptr) resources = open_resources(nullptr, doc.get());
+  if (resources.dict == nullptr) resources.dict = empty_resource_dict();
   named_properties.clear();
   fontmap.clear();
   xobjmap.clear();

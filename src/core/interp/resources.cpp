@@ -229,14 +229,15 @@ BuiltFont build_resource_font(const PDFObject& entry, std::optional<std::string>
   return built;
 }
 
+const SharedDict& empty_resource_dict() {
+  // Never freed, like the other built-in values, so threads never see it destroyed.
+  static const SharedDict* const empty = new SharedDict(std::make_shared<const PDFDict>());
+  return *empty;
+}
+
 ResourceDicts open_resources(SharedDict dict, const PDFDocument* doc) {
   ResourceDicts out;
-  if (dict == nullptr) {
-    // Shared by every run without resources; never freed, like the other built-in values.
-    static const SharedDict* const empty = new SharedDict(std::make_shared<const PDFDict>());
-    dict = *empty;
-  }
-  out.dict = std::move(dict);
+  if (dict != nullptr) out.dict = std::move(dict);
   // A dictionary found through a reference is kept alive by its shared object; a direct one by
   // the resource dictionary holding it.
   const auto sub_dict = [&](std::string_view key) -> SharedDict {

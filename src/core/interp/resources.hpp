@@ -33,8 +33,11 @@ using XObjectMap = std::unordered_map<std::string, SharedStream, TextHash, std::
 // page, a form's stream, an object the document resolved) and never copied, with its Font and
 // XObject dictionaries followed through references. Fonts and XObjects are loaded from them
 // when the content selects them, not beforehand.
+// The empty dictionary of content run without resources; shared by every such run.
+const SharedDict& empty_resource_dict();
+
 struct ResourceDicts {
-  SharedDict dict;      // never null: an empty dictionary stands for no resources
+  SharedDict dict = empty_resource_dict();  // an empty dictionary stands for no resources
   SharedDict fonts;     // null when absent or not a dictionary
   SharedDict xobjects;  // likewise
 };
