@@ -57,6 +57,13 @@ inline constexpr std::size_t kMaxImageNameLength = 100;
 // past it are left out.
 inline constexpr std::size_t kMaxPageContentBytes = kMaxDecodedStreamSize;
 
+// Decoded font programs one page may read, over its content and the forms it draws: a page
+// can name many font objects, each with a program that inflates to the stream limit. Each font
+// object counts once per page, whether it is built or taken from the document's font cache.
+// A program that would pass it is left out (the font is built from its dictionary alone), and
+// so is every later one on the page.
+inline constexpr std::size_t kMaxPageFontProgramBytes = kMaxDecodedStreamSize;
+
 // Pixels in one line of a Group 4 fax image decoded for a caller. The decoder keeps lines at a
 // byte per pixel and a single coded bit can complete a whole line, so the width multiplies the
 // work and memory every coded bit may cause. Fax and scan widths stay far below it. What the
