@@ -67,6 +67,14 @@ struct CachedFont {
 };
 using FontCache = std::unordered_map<FontCacheKey, CachedFont, FontCacheKeyHash>;
 using FontBuilder = std::function<std::shared_ptr<const PDFCIDFont>()>;
+// The built-in encoding of an embedded font program, keyed by the program stream's object and
+// generation numbers; null where the program could not be read.
+struct CachedProgramEncoding {
+  std::shared_ptr<const EncodingMap> encoding;
+  LookupDeps deps;
+};
+using ProgramEncodingCache = std::unordered_map<std::uint64_t, CachedProgramEncoding>;
+using ProgramEncodingBuilder = std::function<std::shared_ptr<const EncodingMap>()>;
 
 // Where the object-stream index found an object: the stream's number and the position in it.
 struct ObjStmLocation {
@@ -188,6 +196,11 @@ class PDFDocument {
   // called for the same key. Defined with the font code.
   std::shared_ptr<const PDFCIDFont> get_or_build_font(const FontCacheKey& key,
                                                       const FontBuilder& build) const;
+  // The built-in encoding of the font program that `program` refers to, or the one `build`
+  // reads, which is kept (null included: a program that cannot be read is not read again).
+  // `build` runs without the lock. Defined with the font code.
+  std::shared_ptr<const EncodingMap> get_or_build_program_encoding(
+      const PDFObjRef& program, const ProgramEncodingBuilder& build) const;
   Guarded<PageCache>& page_cache() const { return page_cache_; }
   Guarded<FontEncodingCache>& font_encoding_cache() const { return font_encoding_cache_; }
   Guarded<FontCache>& font_cache() const { return font_cache_; }
@@ -227,6 +240,7 @@ class PDFDocument {
   mutable Guarded<PageCache> page_cache_;
   mutable Guarded<FontEncodingCache> font_encoding_cache_;
   mutable Guarded<FontCache> font_cache_;
+  mutable Guarded<ProgramEncodingCache> program_encoding_cache_;
   mutable std::shared_mutex objstm_index_mutex_;
   mutable std::shared_ptr<const ObjStmIndex> objstm_index_;
   SecurityHandlerPtr security_handler_;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/font/cid_font.hpp"
+#include "core/font/encoding_object.hpp"
+#include "core/font/font_program.hpp"
 #include "core/limits.hpp"
 
 namespace veltrin {
@@ -62,6 +64,41 @@ std::optional<Bytes> extract_fontfile2(const PDFDict& spec, const PDFDocument* d
   const PDFStream* fontfile = follow_stream(dict_get(*descriptor, "FontFile2"), doc, stream_holder);
   if (fontfile == nullptr) return std::nullopt;
   return stream_bytes(*fontfile, doc);
+}
+
+// The built-in encoding of the embedded Type 1 (FontFile) or CFF (FontFile3 /Type1C) program of
+// the font's descriptor; null without one, or when the program cannot be read. With `cache`,
+// read once per program object and shared through the document.
+std::shared_ptr<const EncodingMap> builtin_encoding(const PDFDict& spec, const PDFDocument* doc,
+                                                    bool cache) {
+  SharedObject descriptor_holder;
+  const PDFDict* descriptor = follow_dict(dict_get(spec, "FontDescriptor"), doc, descriptor_holder);
+  if (descriptor == nullptr) return nullptr;
+  FontProgramKind kind = FontProgramKind::Type1;
+  const PDFObject* entry = dict_get(*descriptor, "FontFile");
+  if (entry == nullptr) {
+    kind = FontProgramKind::CFF;
+    entry = dict_get(*descriptor, "FontFile3");
+  }
+  if (entry == nullptr) return nullptr;
+  auto read = [&]() -> std::shared_ptr<const EncodingMap> {
+    SharedObject holder;
+    const PDFStream* program = follow_stream(entry, doc, holder);
+    if (program == nullptr) return nullptr;
+    if (kind == FontProgramKind::CFF) {
+      const PDFObject* subtype = program->get("Subtype");
+      if (subtype == nullptr || subtype->name_if() == nullptr || *subtype->name_if() != "Type1C") {
+        return nullptr;
+      }
+    }
+    const std::optional<Bytes> bytes = stream_bytes(*program, doc);
+    return bytes ? read_builtin_encoding(*bytes, kind) : nullptr;
+  };
+  const PDFObjRef* ref = entry->ref_if();
+  if (cache && doc != nullptr && ref != nullptr) {
+    return doc->get_or_build_program_encoding(*ref, read);
+  }
+  return read();
 }
 
 // Replaces a reference entry by its object, when the document resolves it.
@@ -161,7 +198,7 @@ PDFObject resolve_decode_parms(const PDFObject& object, const PDFDocument& doc) 
 
 std::shared_ptr<const PDFCIDFont> build_resource_font(const PDFObject& entry,
                                                       const std::string& name,
-                                                      const PDFDocument* doc) {
+                                                      const PDFDocument* doc, bool cache) {
   SharedObject holder;
   const PDFDict* dict = follow_dict(&entry, doc, holder);
   if (dict == nullptr) return nullptr;
@@ -195,12 +232,24 @@ std::shared_ptr<const PDFCIDFont> build_resource_font(const PDFObject& entry,
   for (std::string_view key : {"Widths", "W", "FontDescriptor"}) resolve_entry(spec, key, doc);
 
   const std::optional<Bytes> ttf = extract_fontfile2(spec, doc);
+  // A composite font's Encoding CMap stream, read under the ToUnicode bounds; a simple font's
+  // program, read only where its Encoding leaves the base encoding to the program.
+  std::optional<Bytes> cmap;
+  std::shared_ptr<const EncodingMap> builtin;
+  if (const PDFObject* encoding = dict_get(spec, "Encoding"); is_type0) {
+    if (encoding != nullptr && encoding->stream_if() != nullptr) {
+      cmap = stream_bytes(*encoding->stream_if(), doc, limits::kMaxToUnicodeBytes);
+    }
+  } else if (base_is_builtin(encoding)) {
+    builtin = builtin_encoding(spec, doc, cache);
+  }
   auto view = [](const std::optional<Bytes>& bytes) -> std::optional<ByteView> {
     if (!bytes) return std::nullopt;
     return ByteView(*bytes);
   };
-  return std::make_shared<const PDFCIDFont>(PDFCIDFont::new_with_ttf_and_cid2unicode(
-      spec, view(tounicode), view(ttf), is_type0, name, std::move(encoding_override)));
+  FontInputs inputs{view(tounicode), view(ttf), view(cmap), std::move(builtin)};
+  return std::make_shared<const PDFCIDFont>(
+      PDFCIDFont::build(spec, inputs, is_type0, name, std::move(encoding_override)));
 }
 
 LoadedResources load_resources(const PDFDict& resources, const PDFDocument* doc,
@@ -216,9 +265,9 @@ LoadedResources load_resources(const PDFDict& resources, const PDFDocument* doc,
       const PDFObjRef* ref = entry.ref_if();
       if (cache_fonts && doc != nullptr && ref != nullptr) {
         font = doc->get_or_build_font(FontCacheKey{ref->objid, ref->genno, name},
-                                      [&] { return build_resource_font(entry, name, doc); });
+                                      [&] { return build_resource_font(entry, name, doc, true); });
       } else {
-        font = build_resource_font(entry, name, doc);
+        font = build_resource_font(entry, name, doc, cache_fonts);
       }
       if (font) out.fontmap.insert_or_assign(name, std::move(font));
     }

@@ -34,10 +34,11 @@ LoadedResources load_resources(const PDFDict& resources, const PDFDocument* doc,
                                bool cache_fonts);
 
 // The font of one font resource entry (a font dictionary, directly or through a reference),
-// built afresh; null when the entry is not a dictionary.
+// built afresh; null when the entry is not a dictionary. With `cache`, the built-in encoding of
+// an embedded font program is shared through the document.
 std::shared_ptr<const PDFCIDFont> build_resource_font(const PDFObject& entry,
                                                       const std::string& name,
-                                                      const PDFDocument* doc);
+                                                      const PDFDocument* doc, bool cache = false);
 
 // A DecodeParms value with every JBIG2Globals reference replaced by its object. References to
 // parameter dictionaries and arrays are followed once each on a path (a loop stops there).
