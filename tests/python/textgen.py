@@ -183,16 +183,17 @@ def pfb_segments(path):
 
 
 def type1_font_document(content, program=None, encoding="", tounicode=None,
-                        basefont="LMMathItalic10-Regular"):
+                        basefont="LMMathItalic10-Regular", extra=None):
     """A simple Type 1 font named F1 with `program` (the three FontFile parts, or bytes cut from
-    them) embedded, an optional /Encoding entry (PDF syntax) and an optional ToUnicode map."""
+    them) embedded, an optional /Encoding entry (PDF syntax) and an optional ToUnicode map;
+    `extra` adds objects (numbers 14 on)."""
     font = ("<< /Type /Font /Subtype /Type1 /BaseFont /%s /FontDescriptor 11 0 R %s %s >>"
             % (basefont, "/Encoding " + encoding if encoding else "",
                "/ToUnicode 13 0 R" if tounicode else ""))
     descriptor = ("<< /Type /FontDescriptor /FontName /%s /Flags 4 /FontBBox [-32 -250 1048 750] "
                   "/ItalicAngle -14 /Ascent 694 /Descent -194 /CapHeight 683 /StemV 72 %s >>"
                   % (basefont, "/FontFile 12 0 R" if program is not None else ""))
-    extra = {10: font, 11: descriptor}
+    extra = {10: font, 11: descriptor, **(extra or {})}
     if program is not None:
         if isinstance(program, bytes):
             extra[12] = ("/Length1 %d /Length2 0 /Length3 0" % len(program), program)

@@ -204,6 +204,9 @@ class PDFDocument {
   Guarded<PageCache>& page_cache() const { return page_cache_; }
   Guarded<FontEncodingCache>& font_encoding_cache() const { return font_encoding_cache_; }
   Guarded<FontCache>& font_cache() const { return font_cache_; }
+  Guarded<ProgramEncodingCache>& program_encoding_cache() const {
+    return program_encoding_cache_;
+  }
   std::once_flag& page_index_once() const { return page_index_once_; }
   std::shared_ptr<const PageIndex>& page_index_slot() const { return page_index_; }
   // Object numbers held by the object cache, least recently used first.
