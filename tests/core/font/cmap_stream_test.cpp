@@ -144,7 +144,8 @@ TEST(EmbeddedCMap, FontDecodesThroughTheStream) {
   EXPECT_EQ(text, "Hi\u03B1");
 
   // A stream that maps nothing leaves the map its name gives.
-  inputs.cmap = as_bytes(std::string("% nothing here"));
+  const std::string nothing = "% nothing here";
+  inputs.cmap = as_bytes(nothing);
   const PDFDict named = dict({{"Encoding", stream_obj({{"CMapName", name("UniJIS-UCS2-H")}})}});
   const PDFCIDFont by_name = PDFCIDFont::build(named, inputs, true, std::nullopt, nullptr);
   EXPECT_EQ(by_name.decode(Bytes{0x30, 0x42}), std::vector<std::uint32_t>{0x3042});

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/font/cid_font.hpp"
 #include "core/interp/resources.hpp"
@@ -94,6 +96,31 @@ TEST(FontPrograms, OneReadingPerProgramWhenCaching) {
   std::lock_guard lock(doc->program_encoding_cache().mutex);
   // The Type 1 program and the OpenType one (refused, remembered as such).
   EXPECT_EQ(doc->program_encoding_cache().value.size(), 2u);
+}
+
+// Pages run in parallel: each thread reads programs with its own FreeType library, and the
+// document's cache hands every thread the same map.
+TEST(FontPrograms, ReadFromManyThreads) {
+  const auto doc = programs_document();
+  ASSERT_TRUE(doc);
+  const auto object = doc->getobj(3);
+  ASSERT_TRUE(object && object->dict_if());
+  const PDFDict& resources = *object->dict_if();
+  constexpr int kThreads = 8;
+  std::vector<std::string> texts(kThreads);
+  std::vector<std::shared_ptr<const EncodingMap>> maps(kThreads);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&, i] {
+      const bool caching = i % 2 == 0;
+      const LoadedResources loaded = load_resources(resources, doc.get(), caching);
+      texts[i] = text_of(*loaded.fontmap.at("B"), Bytes{208, 209, 210});
+      if (caching) maps[i] = loaded.fontmap.at("A")->cid2unicode();
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (int i = 0; i < kThreads; ++i) EXPECT_EQ(texts[i], "\u03B1b\u03B3") << i;
+  for (int i = 2; i < kThreads; i += 2) EXPECT_EQ(*maps[i], *maps[0]) << i;
 }
 
 }  // namespace
