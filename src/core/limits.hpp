@@ -89,6 +89,10 @@ inline constexpr std::size_t kMaxToUnicodeBytes = std::size_t{8} << 20;
 // ask for every scalar value (1,112,064 entries); later lines are skipped once this is spent.
 inline constexpr std::size_t kMaxToUnicodeEntries = 2'000'000;
 
+// Code-space ranges one embedded CMap stream may declare; each code of a string is tried against
+// them. Real maps declare a handful; later ones are ignored.
+inline constexpr std::size_t kMaxCodespaceRanges = 256;
+
 // Character codes the TrueType cmap reader may visit for one font, over every subtable it reads.
 // Overlapping segments, large format 2 subheaders or many encoding records naming one subtable
 // would otherwise repeat up to billions of steps; past this the font's cmap is refused.

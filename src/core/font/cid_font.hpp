@@ -24,6 +24,15 @@
 
 namespace veltrin {
 
+// What the caller prepared from entries the constructor does not follow itself.
+struct FontInputs {
+  std::optional<ByteView> tounicode;  // the decoded ToUnicode stream
+  std::optional<ByteView> truetype;   // the decoded embedded TrueType program (FontFile2)
+  std::optional<ByteView> cmap;       // the decoded CMap stream given as a Type0 font's Encoding
+  // The built-in encoding of the embedded Type 1 or CFF program (FontFile, FontFile3 /Type1C).
+  std::shared_ptr<const EncodingMap> builtin_encoding;
+};
+
 class PDFCIDFont final : public PDFFont {
  public:
   // Builds the font from `spec` (for a Type0 font, its descendant's entries with the Type0
@@ -46,6 +55,16 @@ class PDFCIDFont final : public PDFFont {
     if (!copy.fontname_) copy.fontname_ = std::move(name);
     return copy;
   }
+
+  // The same with every prepared input. A one-byte font whose Encoding gives no base encoding
+  // (missing, a dictionary without BaseEncoding, a stream or anything else) takes the built-in
+  // encoding of its embedded program, or of the standard Symbol and ZapfDingbats fonts when it
+  // embeds none, with the Differences on top; else StandardEncoding. A composite font whose
+  // Encoding is a CMap stream decodes by that stream's mappings when it has any, and then looks
+  // its ToUnicode text up by the codes that decode to each CID.
+  static PDFCIDFont build(const PDFDict& spec, const FontInputs& inputs, bool is_type0,
+                          std::optional<std::string> fallback_fontname,
+                          std::shared_ptr<const EncodingMap> cid2unicode_override);
 
   // A one-byte font from the dictionary alone (what the Python class builds).
   static PDFCIDFont create(const PDFDict& spec,

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/font/cid_font.hpp"
+#include "core/font/encoding_object.hpp"
+#include "core/font/font_program.hpp"
 #include "core/limits.hpp"
 
 namespace veltrin {
@@ -83,6 +85,34 @@ std::optional<Bytes> extract_fontfile2(const PDFDict& spec, const PDFDocument* d
   const PDFStream* fontfile = follow_stream(dict_get(*descriptor, "FontFile2"), doc, stream_holder);
   if (fontfile == nullptr) return std::nullopt;
   return programs.take(*fontfile, doc);
+}
+
+// The built-in encoding of the embedded Type 1 (FontFile) or CFF (FontFile3 /Type1C) program of
+// the font's descriptor; null without one, or when the program cannot be read or does not fit in
+// what is left of the page's program budget.
+std::shared_ptr<const EncodingMap> builtin_encoding(const PDFDict& spec, const PDFDocument* doc,
+                                                    ProgramRoom& programs) {
+  SharedObject descriptor_holder;
+  const PDFDict* descriptor = follow_dict(dict_get(spec, "FontDescriptor"), doc, descriptor_holder);
+  if (descriptor == nullptr) return nullptr;
+  FontProgramKind kind = FontProgramKind::Type1;
+  const PDFObject* entry = dict_get(*descriptor, "FontFile");
+  if (entry == nullptr) {
+    kind = FontProgramKind::CFF;
+    entry = dict_get(*descriptor, "FontFile3");
+  }
+  if (entry == nullptr) return nullptr;
+  SharedObject holder;
+  const PDFStream* program = follow_stream(entry, doc, holder);
+  if (program == nullptr) return nullptr;
+  if (kind == FontProgramKind::CFF) {
+    const PDFObject* subtype = program->get("Subtype");
+    if (subtype == nullptr || subtype->name_if() == nullptr || *subtype->name_if() != "Type1C") {
+      return nullptr;
+    }
+  }
+  const std::optional<Bytes> bytes = programs.take(*program, doc);
+  return bytes ? read_builtin_encoding(*bytes, kind) : nullptr;
 }
 
 // Replaces a reference entry by its object, when the document resolves it.
@@ -216,14 +246,25 @@ BuiltFont build_resource_font(const PDFObject& entry, std::optional<std::string>
 
   ProgramRoom programs{program_room};
   const std::optional<Bytes> ttf = extract_fontfile2(spec, doc, programs);
+  // A composite font's Encoding CMap stream, read under the ToUnicode bounds; a simple font's
+  // program, read only where its Encoding leaves the base encoding to the program.
+  std::optional<Bytes> cmap;
+  std::shared_ptr<const EncodingMap> builtin;
+  if (const PDFObject* encoding = dict_get(spec, "Encoding"); is_type0) {
+    if (encoding != nullptr && encoding->stream_if() != nullptr) {
+      cmap = stream_bytes(*encoding->stream_if(), doc, limits::kMaxToUnicodeBytes);
+    }
+  } else if (base_is_builtin(encoding)) {
+    builtin = builtin_encoding(spec, doc, programs);
+  }
   auto view = [](const std::optional<Bytes>& bytes) -> std::optional<ByteView> {
     if (!bytes) return std::nullopt;
     return ByteView(*bytes);
   };
+  FontInputs inputs{view(tounicode), view(ttf), view(cmap), std::move(builtin)};
   BuiltFont built;
-  built.font = std::make_shared<const PDFCIDFont>(PDFCIDFont::new_with_ttf_and_cid2unicode(
-      spec, view(tounicode), view(ttf), is_type0, std::move(fallback_name),
-      std::move(encoding_override)));
+  built.font = std::make_shared<const PDFCIDFont>(PDFCIDFont::build(
+      spec, inputs, is_type0, std::move(fallback_name), std::move(encoding_override)));
   built.program_bytes = programs.used;
   built.program_left_out = programs.left_out;
   return built;
