@@ -6,6 +6,7 @@
 #include "python/document.hpp"
 #include "python/font.hpp"
 #include "python/input.hpp"
+#include "python/layout.hpp"
 #include "python/params.hpp"
 #include "python/table.hpp"
 #include "python/utils.hpp"
@@ -20,7 +21,7 @@ PyObject* g_module = nullptr;                 // the built module, once it is co
 PyInterpreterState* g_interpreter = nullptr;  // the interpreter that first imported it
 
 // The groups, in the order the module publishes them. Groups still to come keep their place:
-// ImageWriter, layout and stream between the font and table groups.
+// ImageWriter between the font and layout groups, stream between the layout and table groups.
 void populate(py::module_& m) {
   m.attr("__version__") = VELTRIN_VERSION;
   register_laparams_class(m);
@@ -28,6 +29,7 @@ void populate(py::module_& m) {
   register_codec_group(m);
   register_document_group(m);
   register_font_group(m);
+  register_layout_group(m);
   register_table_group(m);
   register_utils_group(m);
   install_finalization_hook(m);

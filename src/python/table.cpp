@@ -5,9 +5,11 @@
 namespace veltrin::python {
 
 void register_table_group(py::module_& m) {
-  // extract_text, extract_text_from_path; the page, page-processing, table and repair functions
-  // follow them here as they are added.
   register_text_functions(m);
+  register_page_functions(m);
+  register_processing_functions(m);
+  // The table functions stand here, between process_pages and repair_pdf.
+  register_repair_function(m);
 }
 
 }  // namespace veltrin::python
