@@ -34,8 +34,8 @@ void def_box_attrs(py::class_<T>& cls, BoxOf box_of, const char* bbox_doc) {
   getter("height", nullptr, [box_of](const T& self) { return box_of(self).height(); });
 }
 
-// A new iterator over a container's items (none: an empty list).
-py::object make_layout_iter(PyItemList items);
+// A new iterator object.
+py::object make_layout_iter(PyLTPageIter iter);
 
 // Each adds one class (or the four text containers, in their order) to the module.
 void register_ltpage_class(py::module_& m);

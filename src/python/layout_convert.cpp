@@ -11,49 +11,10 @@ namespace veltrin::python {
 
 namespace {
 
-template <typename Line>
-PyItemList line_elements_to_py(const Line& line) {
-  auto items = std::make_shared<std::vector<PyLTItem>>();
-  items->reserve(line.elements.size());
-  for (const TextLineElement& element : line.elements) {
-    if (const auto* ch = std::get_if<LTChar>(&element)) {
-      items->emplace_back(PyLTChar{*ch});
-    } else {
-      items->emplace_back(PyLTAnno{std::get<LTAnno>(element).text});
-    }
-  }
-  return items;
-}
-
-PyLTItem text_line_to_py(const TextLineType& line) {
-  if (const auto* h = std::get_if<LTTextLineHorizontal>(&line)) {
-    return PyLTTextLineHorizontal{h->component.bbox(), line_elements_to_py(*h)};
-  }
-  const auto& v = std::get<LTTextLineVertical>(line);
-  return PyLTTextLineVertical{v.component.bbox(), line_elements_to_py(v)};
-}
-
-template <typename Box>
-PyItemList box_lines_to_py(const Box& box) {
-  auto items = std::make_shared<std::vector<PyLTItem>>();
-  items->reserve(box.lines.size());
-  for (const auto& line : box.lines) {
-    using Line = std::decay_t<decltype(line)>;
-    if constexpr (std::is_same_v<Line, LTTextLineHorizontal>) {
-      items->emplace_back(PyLTTextLineHorizontal{line.component.bbox(), line_elements_to_py(line)});
-    } else {
-      items->emplace_back(PyLTTextLineVertical{line.component.bbox(), line_elements_to_py(line)});
-    }
-  }
-  return items;
-}
-
-PyLTItem text_box_to_py(const TextBoxType& box) {
-  if (const auto* h = std::get_if<LTTextBoxHorizontal>(&box)) {
-    return PyLTTextBoxHorizontal{h->component.bbox(), box_lines_to_py(*h)};
-  }
-  const auto& v = std::get<LTTextBoxVertical>(box);
-  return PyLTTextBoxVertical{v.component.bbox(), box_lines_to_py(v)};
+// A pointer into the page that shares the page's ownership.
+template <typename T>
+std::shared_ptr<const T> inside(const std::shared_ptr<const void>& owner, const T& value) {
+  return std::shared_ptr<const T>(owner, &value);
 }
 
 std::optional<PyOriginalPath> path_to_py(const std::optional<OriginalPath>& path) {
@@ -93,45 +54,27 @@ PyPathCommon path_common(const LTCurve& curve) {
   return out;
 }
 
-PyItemList items_to_py(const std::vector<LTItem>& items) {
-  auto out = std::make_shared<std::vector<PyLTItem>>();
-  out->reserve(items.size());
-  for (const LTItem& item : items) out->push_back(ltitem_to_py(item));
-  return out;
-}
-
 // The empty box that unions start from.
 constexpr LTComponent kEmptyBox = LTComponent::empty_box();
 
+// Only characters and annotations are kept, with the word margin, trackers and box index a
+// line or box gets when it is rebuilt from its Python form.
 template <typename Line>
-Line text_line_to_core(const PyItemList& items, const Rect& bbox) {
+Line text_line_to_core(const Line& source) {
   Line line(0.1);
   line.component = kEmptyBox;
-  if (items) {
-    for (const PyLTItem& item : *items) {
-      if (const auto* ch = std::get_if<PyLTChar>(&item)) {
-        line.add_element(ch->value);
-      } else if (const auto* anno = std::get_if<PyLTAnno>(&item)) {
-        line.add_element(LTAnno(anno->text));
-      }
-    }
-  }
-  line.set_bbox(bbox.x0, bbox.y0, bbox.x1, bbox.y1);
+  for (const TextLineElement& element : source.elements) line.add_element(element);
+  const LTComponent& b = source.component;
+  line.set_bbox(b.x0, b.y0, b.x1, b.y1);
   return line;
 }
 
-template <typename Box, typename PyLine, typename Line>
-Box text_box_to_core(const PyItemList& items) {
+template <typename Box>
+Box text_box_to_core(const Box& source) {
   Box box;
   box.component = kEmptyBox;
   box.index = -1;
-  if (items) {
-    for (const PyLTItem& item : *items) {
-      if (const auto* line = std::get_if<PyLine>(&item)) {
-        box.add(text_line_to_core<Line>(line->items, line->bbox));
-      }
-    }
-  }
+  for (const auto& line : source.lines) box.add(text_line_to_core(line));
   return box;
 }
 
@@ -167,25 +110,24 @@ struct ToCore {
                    image.colorspace);
   }
   LTItem operator()(const PyLTTextLineHorizontal& line) const {
-    return TextLineType(text_line_to_core<LTTextLineHorizontal>(line.items, line.bbox));
+    return TextLineType(text_line_to_core(*line.core));
   }
   LTItem operator()(const PyLTTextLineVertical& line) const {
-    return TextLineType(text_line_to_core<LTTextLineVertical>(line.items, line.bbox));
+    return TextLineType(text_line_to_core(*line.core));
   }
   LTItem operator()(const PyLTTextBoxHorizontal& box) const {
-    return TextBoxType(
-        text_box_to_core<LTTextBoxHorizontal, PyLTTextLineHorizontal, LTTextLineHorizontal>(
-            box.items));
+    return TextBoxType(text_box_to_core(*box.core));
   }
   LTItem operator()(const PyLTTextBoxVertical& box) const {
-    return TextBoxType(
-        text_box_to_core<LTTextBoxVertical, PyLTTextLineVertical, LTTextLineVertical>(box.items));
+    return TextBoxType(text_box_to_core(*box.core));
   }
+  // The figure's box comes back from its rectangle through the matrix, as for any new figure.
   LTItem operator()(const PyLTFigure& figure) const {
-    const Rect& b = figure.bbox;
-    LTFigure out(figure.name, FormRect{b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0}, figure.matrix);
-    if (figure.items) {
-      for (const PyLTItem& child : *figure.items) out.add(py_ltitem_to_core(child));
+    const LTFigure& source = *figure.core;
+    const Rect b = source.container.component.bbox();
+    LTFigure out(source.name, FormRect{b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0}, source.matrix);
+    for (const LTItem& child : source.container.items) {
+      out.add(py_ltitem_to_core(ltitem_to_py(child, figure.core)));
     }
     return Owned<LTFigure>(std::move(out));
   }
@@ -196,9 +138,9 @@ struct ToCore {
 
 }  // namespace
 
-PyLTItem ltitem_to_py(const LTItem& item) {
+PyLTItem ltitem_to_py(const LTItem& item, const std::shared_ptr<const void>& owner) {
   return std::visit(
-      [](const auto& v) -> PyLTItem {
+      [&owner](const auto& v) -> PyLTItem {
         using T = std::decay_t<decltype(v)>;
         if constexpr (std::is_same_v<T, LTChar>) {
           return PyLTChar{v};
@@ -214,15 +156,21 @@ PyLTItem ltitem_to_py(const LTItem& item) {
           return PyLTImage{v.component.bbox(), v.name,      v.srcsize,
                            v.imagemask,        v.bits,      v.colorspace};
         } else if constexpr (std::is_same_v<T, TextLineType>) {
-          return text_line_to_py(v);
+          if (const auto* h = std::get_if<LTTextLineHorizontal>(&v)) {
+            return PyLTTextLineHorizontal{inside(owner, *h)};
+          }
+          return PyLTTextLineVertical{inside(owner, std::get<LTTextLineVertical>(v))};
         } else if constexpr (std::is_same_v<T, TextBoxType>) {
-          return text_box_to_py(v);
+          if (const auto* h = std::get_if<LTTextBoxHorizontal>(&v)) {
+            return PyLTTextBoxHorizontal{inside(owner, *h)};
+          }
+          return PyLTTextBoxVertical{inside(owner, std::get<LTTextBoxVertical>(v))};
         } else if constexpr (std::is_same_v<T, Owned<LTFigure>>) {
-          return PyLTFigure{v->container.component.bbox(), v->name, v->matrix,
-                            items_to_py(v->container.items)};
+          return PyLTFigure{inside(owner, *v)};
         } else {
           static_assert(std::is_same_v<T, Owned<LTPage>>);
-          return ltpage_to_py(*v);
+          // Shared with the enclosing page, which never changes: no copy is needed.
+          return PyLTPage(inside(owner, *v));
         }
       },
       static_cast<const LTItem::variant&>(item));
@@ -243,10 +191,12 @@ LTItem py_ltitem_to_core(const PyLTItem& item) {
   return std::visit(ToCore{}, static_cast<const PyLTItem::variant&>(item));
 }
 
-PyLTPage::PyLTPage(LTPage page)
-    : bbox_(page.container.component.bbox()),
-      rotate_(page.rotate),
-      core_(std::make_shared<const LTPage>(std::move(page))),
+PyLTPage::PyLTPage(LTPage page) : PyLTPage(std::make_shared<const LTPage>(std::move(page))) {}
+
+PyLTPage::PyLTPage(std::shared_ptr<const LTPage> page)
+    : bbox_(page->container.component.bbox()),
+      rotate_(page->rotate),
+      core_(std::move(page)),
       pageid_(core_->pageid) {}
 
 PyLTPage::PyLTPage(const PyLTPage& other)
@@ -280,7 +230,7 @@ PyItemList PyLTPage::materialize_items() {
   const std::uint64_t counted = items_len_.load();
   if (counted != kNotCounted) fresh->reserve(counted);
   if (core_) {
-    for (const LTItem& item : core_->container.items) fresh->push_back(ltitem_to_py(item));
+    for (const LTItem& item : core_->container.items) fresh->push_back(ltitem_to_py(item, core_));
   }
   items_len_.store(fresh->size());
   std::lock_guard lock(mutex_);

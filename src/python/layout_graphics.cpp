@@ -260,13 +260,14 @@ void register_ltimage_class(py::module_& m) {
 
 void register_ltfigure_class(py::module_& m) {
   py::class_<PyLTFigure> cls(m, "LTFigure", "Layout figure (Form XObject).", py::dynamic_attr());
-  def_box_attrs(cls, [](const PyLTFigure& self) -> const Rect& { return self.bbox; }, nullptr);
-  cls.def_property_readonly("name", [](const PyLTFigure& self) { return py_text(self.name); })
+  def_box_attrs(
+      cls, [](const PyLTFigure& self) { return self.core->container.component.bbox(); }, nullptr);
+  cls.def_property_readonly("name",
+                            [](const PyLTFigure& self) { return py_text(self.core->name); })
       .def_property_readonly("matrix",
-                             [](const PyLTFigure& self) { return py_matrix(self.matrix); })
-      .def("__len__",
-           [](const PyLTFigure& self) { return self.items ? self.items->size() : 0; })
-      .def("__iter__", [](const PyLTFigure& self) { return make_layout_iter(self.items); });
+                             [](const PyLTFigure& self) { return py_matrix(self.core->matrix); })
+      .def("__len__", [](const PyLTFigure& self) { return self.core->container.items.size(); })
+      .def("__iter__", [](const PyLTFigure& self) { return make_layout_iter({self.core, 0}); });
 }
 
 void register_path_classes(py::module_& m) {

@@ -35,21 +35,20 @@ struct PyLTAnno {
   std::string text;
 };
 
+// Text lines, text boxes and figures refer into the core page they came from (the reference
+// keeps that page alive): their children are converted only when Python iterates them, so a
+// caller who reads only a box's text pays for no characters.
 struct PyLTTextLineHorizontal {
-  Rect bbox;
-  PyItemList items;
+  std::shared_ptr<const LTTextLineHorizontal> core;
 };
 struct PyLTTextLineVertical {
-  Rect bbox;
-  PyItemList items;
+  std::shared_ptr<const LTTextLineVertical> core;
 };
 struct PyLTTextBoxHorizontal {
-  Rect bbox;
-  PyItemList items;
+  std::shared_ptr<const LTTextBoxHorizontal> core;
 };
 struct PyLTTextBoxVertical {
-  Rect bbox;
-  PyItemList items;
+  std::shared_ptr<const LTTextBoxVertical> core;
 };
 
 // A segment of an original path. Python may set any one-character command, so the command is a
@@ -98,16 +97,14 @@ struct PyLTImage {
 };
 
 struct PyLTFigure {
-  Rect bbox;
-  std::string name;
-  Matrix matrix;
-  PyItemList items;
+  std::shared_ptr<const LTFigure> core;
 };
 
 class PyLTPage {
  public:
   // Wraps a core page; nothing is converted.
   explicit PyLTPage(LTPage page);
+  explicit PyLTPage(std::shared_ptr<const LTPage> page);
   // Shares the core page and the converted list; the copy has its own mutex.
   PyLTPage(const PyLTPage& other);
   PyLTPage(PyLTPage&& other) noexcept;
@@ -146,16 +143,19 @@ struct PyLTItem
   using variant::variant;
 };
 
-// The iterator of every layout container: its own reference to the container's items.
+// The iterator of every layout container: a page's converted items, or the core container
+// whose children it converts one by one.
 struct PyLTPageIter {
-  PyItemList items;
+  std::variant<PyItemList, std::shared_ptr<const TextLineCommon>,
+               std::shared_ptr<const LTTextBoxHorizontal>, std::shared_ptr<const LTTextBoxVertical>,
+               std::shared_ptr<const LTFigure>>
+      source;
   std::size_t index = 0;
-  bool busy = false;
 };
 
-// Core to Python.
+// Core to Python. `owner` keeps alive the page the item lies in.
 PyLTPage ltpage_to_py(LTPage page);
-PyLTItem ltitem_to_py(const LTItem& item);
+PyLTItem ltitem_to_py(const LTItem& item, const std::shared_ptr<const void>& owner);
 // Python to core: a page holding its core page gives a copy of it, text groups included.
 LTPage py_ltpage_to_core(const PyLTPage& page);
 LTItem py_ltitem_to_core(const PyLTItem& item);
@@ -163,9 +163,7 @@ LTItem py_ltitem_to_core(const PyLTItem& item);
 // A new Python object of the item's class, its instance dictionary filled with the item's
 // values.
 py::object item_to_python(const PyLTItem& item);
-// The text of a container's items as get_text gives it: characters and annotations of a text
-// line, then the line put into display order; the lines' texts of a text box.
-std::string text_line_text(const std::vector<PyLTItem>& items);
-std::string text_box_text(const std::vector<PyLTItem>& items);
+// The same for an element of a text line, copied straight out of the core line.
+py::object element_to_python(const TextLineElement& element);
 
 }  // namespace veltrin::python

@@ -3,7 +3,6 @@
 #include <array>
 #include <type_traits>
 
-#include "core/layout/bidi.hpp"
 #include "python/layout_items.hpp"
 #include "python/layout_values.hpp"
 
@@ -49,20 +48,24 @@ py::object instance_dict(py::handle obj) {
 
 class DictFiller {
  public:
-  explicit DictFiller(py::handle obj) : dict_(instance_dict(obj)) {}
+  explicit DictFiller(py::object dict) : dict_(std::move(dict)) {}
+  const py::object& dict() const { return dict_; }
 
-  void set(Key key, py::object value) {
+  void set(Key key, const py::object& value) {
     if (PyDict_SetItem(dict_.ptr(), keys()[key], value.ptr()) != 0) throw py::error_already_set();
   }
 
+  // The coordinate floats are immutable, so the bbox tuple holds the same four objects.
   void bbox(const Rect& b) {
-    set(kX0, py_float(b.x0));
-    set(kY0, py_float(b.y0));
-    set(kX1, py_float(b.x1));
-    set(kY1, py_float(b.y1));
+    py::object x0 = py_float(b.x0), y0 = py_float(b.y0), x1 = py_float(b.x1),
+               y1 = py_float(b.y1);
+    set(kX0, x0);
+    set(kY0, y0);
+    set(kX1, x1);
+    set(kY1, y1);
     set(kWidth, py_float(b.x1 - b.x0));
     set(kHeight, py_float(b.y1 - b.y0));
-    set(kBBox, py_box(b));
+    set(kBBox, py::make_tuple(x0, y0, x1, y1));
   }
 
   // What every path class stores after its box (and points), in order.
@@ -79,12 +82,25 @@ class DictFiller {
   py::object dict_;
 };
 
-void fill(DictFiller& d, const PyLTChar& item) {
-  const LTChar& c = item.value;
+// The characters of a run mostly share one font: its name is made into a str once per run.
+// Guarded by the interpreter lock; kept until the process ends.
+py::object font_name(const std::string& name) {
+  static std::string* last_name = new std::string();
+  static PyObject* last_str = nullptr;
+  if (last_str == nullptr || name != *last_name) {
+    py::object fresh = py_text(name);
+    Py_XDECREF(last_str);
+    last_str = fresh.release().ptr();
+    *last_name = name;
+  }
+  return py::reinterpret_borrow<py::object>(last_str);
+}
+
+void fill(DictFiller& d, const LTChar& c) {
   d.bbox(c.component.bbox());
   d.set(kAdv, py_float(c.adv));
   d.set(kSize, py_float(c.size));
-  d.set(kFontname, py_text(c.fontname));
+  d.set(kFontname, font_name(c.fontname));
   d.set(kMatrix, py_matrix(c.matrix));
   d.set(kUpright, py_bool(c.upright));
   d.set(kMcid, py_opt_int(c.mcid));
@@ -111,6 +127,8 @@ void fill(DictFiller& d, const PyLTCurve& item) {
   d.path_tail(item.path, &item.evenodd);
 }
 
+void fill(DictFiller& d, const PyLTChar& item) { fill(d, item.value); }
+
 void fill(DictFiller& d, const PyLTAnno& item) { d.set(kText, py_text(item.text)); }
 
 void fill(DictFiller& d, const PyLTImage& item) {
@@ -123,55 +141,68 @@ void fill(DictFiller& d, const PyLTImage& item) {
 }
 
 void fill(DictFiller& d, const PyLTFigure& item) {
-  d.bbox(item.bbox);
-  d.set(kName, py_text(item.name));
-  d.set(kMatrix, py_matrix(item.matrix));
+  d.bbox(item.core->container.component.bbox());
+  d.set(kName, py_text(item.core->name));
+  d.set(kMatrix, py_matrix(item.core->matrix));
 }
 
+// Text lines and text boxes.
 template <typename Container>
-  requires requires(const Container& c) { c.items; }
+  requires requires(const Container& c) { c.core->component; }
 void fill(DictFiller& d, const Container& item) {
-  d.bbox(item.bbox);
+  d.bbox(item.core->component.bbox());
 }
 
-void fill(DictFiller&, const PyLTPage&) {}
+// A new object of the class holding `value`, its instance dictionary filled from `source`.
+// Every object of a class gets the same keys in the same order, so after the first one the
+// dictionary starts as a copy of a keys-only shape and never has to grow while it is filled.
+template <typename T, typename Source>
+py::object new_item_object(T value, const Source& source) {
+  static PyObject* shape = nullptr;  // guarded by the interpreter lock; kept until exit
+  py::object obj = py::cast(std::move(value));
+  if (shape == nullptr) {
+    DictFiller filler(instance_dict(obj));
+    fill(filler, source);
+    py::object keys_only = py::reinterpret_steal<py::object>(PyDict_Copy(filler.dict().ptr()));
+    if (!keys_only) throw py::error_already_set();
+    // Replacing a value keeps the key's place.
+    for (std::size_t k = 0; k < kKeyCount; ++k) {
+      if (PyDict_Contains(keys_only.ptr(), keys()[k]) == 1 &&
+          PyDict_SetItem(keys_only.ptr(), keys()[k], Py_None) != 0) {
+        throw py::error_already_set();
+      }
+    }
+    shape = keys_only.release().ptr();
+    return obj;
+  }
+  PyObject* copy = PyDict_Copy(shape);
+  if (copy == nullptr) throw py::error_already_set();
+  DictFiller filler(py::reinterpret_steal<py::object>(copy));
+  fill(filler, source);
+  if (PyObject_SetAttr(obj.ptr(), keys()[kDictAttr], copy) != 0) throw py::error_already_set();
+  return obj;
+}
 
 }  // namespace
 
 py::object item_to_python(const PyLTItem& item) {
   return std::visit(
-      [](const auto& value) {
+      [](const auto& value) -> py::object {
         using T = std::decay_t<decltype(value)>;
-        py::object obj = py::cast(T(value));
-        DictFiller filler(obj);
-        fill(filler, value);
-        return obj;
+        if constexpr (std::is_same_v<T, PyLTPage>) {
+          return py::cast(T(value));  // a page's own dictionary stays empty
+        } else {
+          return new_item_object(T(value), value);
+        }
       },
       static_cast<const PyLTItem::variant&>(item));
 }
 
-std::string text_line_text(const std::vector<PyLTItem>& items) {
-  std::string text;
-  for (const PyLTItem& item : items) {
-    if (const auto* ch = std::get_if<PyLTChar>(&item)) {
-      text += ch->value.text;
-    } else if (const auto* anno = std::get_if<PyLTAnno>(&item)) {
-      text += anno->text;
-    }
-  }
-  return reorder_text_for_output(text);
-}
-
-std::string text_box_text(const std::vector<PyLTItem>& items) {
-  std::string text;
-  for (const PyLTItem& item : items) {
-    if (const auto* h = std::get_if<PyLTTextLineHorizontal>(&item)) {
-      if (h->items) text += text_line_text(*h->items);
-    } else if (const auto* v = std::get_if<PyLTTextLineVertical>(&item)) {
-      if (v->items) text += text_line_text(*v->items);
-    }
-  }
-  return text;
+py::object element_to_python(const TextLineElement& element) {
+  if (const auto* ch = std::get_if<LTChar>(&element)) return new_item_object(PyLTChar{*ch}, *ch);
+  const auto& anno = std::get<LTAnno>(element);
+  PyLTAnno value{anno.text};
+  return new_item_object(value, value);
 }
 
 }  // namespace veltrin::python

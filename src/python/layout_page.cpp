@@ -9,21 +9,47 @@ namespace veltrin::python {
 
 namespace {
 
-const PyItemList& empty_items() {
-  static const PyItemList* empty = new PyItemList(std::make_shared<std::vector<PyLTItem>>());
-  return *empty;
-}
+// The object for the child at `index` of the iterator's source, or null past the end.
+struct NextChild {
+  std::size_t index;
+
+  py::object operator()(const PyItemList& items) const {
+    if (!items || index >= items->size()) return {};
+    return item_to_python((*items)[index]);
+  }
+  py::object operator()(const std::shared_ptr<const TextLineCommon>& line) const {
+    if (index >= line->elements.size()) return {};
+    return element_to_python(line->elements[index]);
+  }
+  template <typename Box>
+    requires requires(const Box& box) { box.lines; }
+  py::object operator()(const std::shared_ptr<const Box>& box) const {
+    if (index >= box->lines.size()) return {};
+    using Line = std::decay_t<decltype(box->lines[index])>;
+    using PyLine = std::conditional_t<std::is_same_v<Line, LTTextLineHorizontal>,
+                                      PyLTTextLineHorizontal, PyLTTextLineVertical>;
+    return item_to_python(PyLine{std::shared_ptr<const Line>(box, &box->lines[index])});
+  }
+  py::object operator()(const std::shared_ptr<const LTFigure>& figure) const {
+    if (index >= figure->container.items.size()) return {};
+    return item_to_python(ltitem_to_py(figure->container.items[index], figure));
+  }
+};
 
 // The end of the items returns no object and sets no error: the host's plain end of iteration.
 PyObject* layout_iter_next(PyObject* self) {
   try {
     auto& it = py::handle(self).cast<PyLTPageIter&>();
-    if (!it.items || it.index >= it.items->size()) return nullptr;
-    // The iterator moves past the item before its object is made, so an item whose object
-    // cannot be made is not offered again.
-    const PyLTItem& item = (*it.items)[it.index++];
-    PyItemList keep = it.items;  // the item stays alive while Python code may run
-    return item_to_python(item).release().ptr();
+    // The source stays alive while Python code may run, and the iterator moves past the item
+    // first, so an item whose object cannot be made is not offered again.
+    const auto source = it.source;
+    const std::size_t index = it.index++;
+    py::object next = std::visit(NextChild{index}, source);
+    if (!next) {
+      it.index = index;  // at the end it stays there
+      return nullptr;
+    }
+    return next.release().ptr();
   } catch (py::error_already_set& e) {
     e.restore();
   } catch (const py::builtin_exception& e) {
@@ -48,9 +74,7 @@ void register_iter_class(py::module_& m) {
 
 }  // namespace
 
-py::object make_layout_iter(PyItemList items) {
-  return py::cast(PyLTPageIter{items ? std::move(items) : empty_items(), 0});
-}
+py::object make_layout_iter(PyLTPageIter iter) { return py::cast(std::move(iter)); }
 
 void register_ltpage_class(py::module_& m) {
   register_iter_class(m);
@@ -62,7 +86,8 @@ void register_ltpage_class(py::module_& m) {
          "Page identifier (1-based page number)")
       .def_property_readonly(
           "rotate", [](const PyLTPage& self) { return self.rotate(); }, "Page rotation in degrees")
-      .def("__iter__", [](PyLTPage& self) { return make_layout_iter(self.materialize_items()); })
+      .def("__iter__",
+           [](PyLTPage& self) { return make_layout_iter({self.materialize_items(), 0}); })
       .def("__len__", [](PyLTPage& self) { return self.len(); })
       .def("__repr__", [](const PyLTPage& self) {
         std::string out = "LTPage(pageid=";

@@ -33,18 +33,24 @@ py::object graphicstate(const LTChar& c) {
   return ns;
 }
 
+// The children of a text line are its elements, those of a text box its lines.
+template <typename Core>
+std::size_t child_count(const Core& core) {
+  if constexpr (requires { core.elements; }) {
+    return core.elements.size();
+  } else {
+    return core.lines.size();
+  }
+}
+
 template <typename T>
-void def_container(py::module_& m, const char* name, const char* doc, bool is_line) {
+void def_container(py::module_& m, const char* name, const char* doc) {
   py::class_<T> cls(m, name, doc, py::dynamic_attr());
-  def_box_attrs(cls, [](const T& self) -> const Rect& { return self.bbox; }, nullptr);
-  cls.def("__len__", [](const T& self) { return self.items ? self.items->size() : 0; });
-  cls.def("__iter__", [](const T& self) { return make_layout_iter(self.items); });
+  def_box_attrs(cls, [](const T& self) { return self.core->component.bbox(); }, nullptr);
+  cls.def("__len__", [](const T& self) { return child_count(*self.core); });
+  cls.def("__iter__", [](const T& self) { return make_layout_iter({self.core, 0}); });
   cls.def(
-      "get_text",
-      [is_line](const T& self) {
-        if (!self.items) return py_text("");
-        return py_text(is_line ? text_line_text(*self.items) : text_box_text(*self.items));
-      },
+      "get_text", [](const T& self) { return py_text(self.core->get_text()); },
       "get_text(self)\n--\n\n");
 }
 
@@ -100,13 +106,10 @@ void register_ltchar_class(py::module_& m) {
 
 void register_text_container_classes(py::module_& m) {
   def_container<PyLTTextLineHorizontal>(m, "LTTextLineHorizontal",
-                                        "Layout text line - horizontal.", true);
-  def_container<PyLTTextLineVertical>(m, "LTTextLineVertical", "Layout text line - vertical.",
-                                      true);
-  def_container<PyLTTextBoxHorizontal>(m, "LTTextBoxHorizontal", "Layout text box - horizontal.",
-                                       false);
-  def_container<PyLTTextBoxVertical>(m, "LTTextBoxVertical", "Layout text box - vertical.",
-                                     false);
+                                        "Layout text line - horizontal.");
+  def_container<PyLTTextLineVertical>(m, "LTTextLineVertical", "Layout text line - vertical.");
+  def_container<PyLTTextBoxHorizontal>(m, "LTTextBoxHorizontal", "Layout text box - horizontal.");
+  def_container<PyLTTextBoxVertical>(m, "LTTextBoxVertical", "Layout text box - vertical.");
 }
 
 void register_ltanno_class(py::module_& m) {
