@@ -1,6 +1,7 @@
 #include "python/whole_document.hpp"
 
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,6 +14,13 @@
 #include "python/input.hpp"
 #include "python/layout_items.hpp"
 #include "python/params.hpp"
+
+#if __has_include("core/api/extract_images.hpp")
+#include "core/api/extract_images.hpp"
+#define VELTRIN_HAVE_IMAGE_PAGES 1
+#else
+#define VELTRIN_HAVE_IMAGE_PAGES 0
+#endif
 
 #if __has_include("core/api/page_stream.hpp")
 #include "core/api/page_stream.hpp"
@@ -145,6 +153,33 @@ void def_document_function(py::module_& m, const char* name, const char* first,
       py::arg("maxpages") = 0, py::arg("caching") = true, py::arg("laparams") = py::none());
 }
 
+#if VELTRIN_HAVE_IMAGE_PAGES
+// The image-exporting pair: (source, output_dir, the shared options), images written to
+// output_dir while the pages are made.
+template <typename Open>
+void def_images_function(py::module_& m, const char* name, const char* first,
+                         const std::string& doc, Open open) {
+  m.def(
+      name,
+      [open](py::handle source, py::handle output_dir, py::handle password,
+             py::handle page_numbers, py::handle maxpages, py::handle caching,
+             py::handle laparams) {
+        const std::filesystem::path outdir = arg_str(output_dir, "output_dir");
+        const ExtractArgs args(password, page_numbers, maxpages, caching, laparams);
+        Result<std::vector<LTPage>> pages =
+            run_released(open(source, args), [&](const PDFDocument::Ptr& doc,
+                                                 const ExtractOptions& options) {
+              return extract_pages_with_images_with_document(doc, options, outdir);
+            });
+        if (!pages) throw py::value_error("Failed to extract pages: " + pages.error().message());
+        return pages_to_py(std::move(*pages));
+      },
+      doc.c_str(), py::arg(first), py::arg("output_dir"), py::arg("password") = "",
+      py::arg("page_numbers") = py::none(), py::arg("maxpages") = 0, py::arg("caching") = true,
+      py::arg("laparams") = py::none());
+}
+#endif
+
 }  // namespace
 
 py::list pages_to_py(std::vector<LTPage> pages) {
@@ -175,6 +210,17 @@ void register_page_functions(py::module_& m) {
       doc_of("extract_pages_from_path(path, ",
              "Extract pages (layout) from a PDF file path using memory-mapped I/O."),
       open_from_path, pages_of);
+#if VELTRIN_HAVE_IMAGE_PAGES
+  def_images_function(m, "extract_pages_with_images", "data",
+                      doc_of("extract_pages_with_images(data, output_dir, ",
+                             "Extract pages (layout) from PDF bytes while exporting images."),
+                      open_from_data);
+  def_images_function(
+      m, "extract_pages_with_images_from_path", "path",
+      doc_of("extract_pages_with_images_from_path(path, output_dir, ",
+             "Extract pages (layout) from a PDF file path while exporting images."),
+      open_from_path);
+#endif
 }
 
 }  // namespace veltrin::python

@@ -307,3 +307,43 @@ def test_walking_the_whole_book_does_not_grow_memory():
     final_rss, final_blocks = marks[-1]
     assert final_rss - settled_rss < 128 * 1024 * 1024, marks
     assert final_blocks - settled_blocks < 10_000, marks
+
+
+# extract_pages_with_images and its path twin.
+
+IMAGES = hasattr(_veltrin, "extract_pages_with_images")
+
+
+@pytest.mark.skipif(not IMAGES, reason="image export is not in this build")
+def test_pages_with_images(tmp_path):
+    data = L.rich_document()
+    path = tmp_path / "rich.pdf"
+    path.write_bytes(data)
+    expected = snapshot(extract_pages(data))
+    for i, call in enumerate([
+            lambda out: _veltrin.extract_pages_with_images(data, out),
+            lambda out: _veltrin.extract_pages_with_images_from_path(str(path), out)]):
+        out = tmp_path / f"images{i}" / "nested"
+        pages = call(str(out))
+        assert snapshot(pages) == expected
+        assert len(list(out.iterdir())) == 1
+    for fn, first, doc in [
+        (_veltrin.extract_pages_with_images, "data",
+         "Extract pages (layout) from PDF bytes while exporting images."),
+        (_veltrin.extract_pages_with_images_from_path, "path",
+         "Extract pages (layout) from a PDF file path while exporting images."),
+    ]:
+        sig = inspect.signature(fn)
+        assert list(sig.parameters) == [first, "output_dir", "password", "page_numbers",
+                                        "maxpages", "caching", "laparams"]
+        assert fn.__doc__ == doc
+    assert _veltrin.extract_pages_with_images(data, str(tmp_path / "none"), page_numbers=[]) == []
+    with pytest.raises(TypeError, match="output_dir"):
+        _veltrin.extract_pages_with_images(data, tmp_path)
+    with pytest.raises(ValueError, match=BOXES_FLOW):
+        _veltrin.extract_pages_with_images("not bytes", str(tmp_path),
+                                           laparams=LAParams(boxes_flow=2.0))
+    blocked = tmp_path / "file"
+    blocked.write_bytes(b"")
+    with pytest.raises(ValueError, match="^Failed to extract pages: "):
+        _veltrin.extract_pages_with_images(data, str(blocked / "sub"))
