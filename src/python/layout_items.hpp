@@ -163,7 +163,8 @@ LTItem py_ltitem_to_core(const PyLTItem& item);
 // A new Python object of the item's class, its instance dictionary filled with the item's
 // values.
 py::object item_to_python(const PyLTItem& item);
-// The same for an element of a text line, copied straight out of the core line.
+// The same for an item of a core container, and for an element of a core text line.
+py::object core_item_to_python(const LTItem& item, const std::shared_ptr<const void>& owner);
 py::object element_to_python(const TextLineElement& element);
 
 }  // namespace veltrin::python

@@ -198,6 +198,12 @@ py::object item_to_python(const PyLTItem& item) {
       static_cast<const PyLTItem::variant&>(item));
 }
 
+py::object core_item_to_python(const LTItem& item, const std::shared_ptr<const void>& owner) {
+  // Characters outside text lines (those of forms) are copied once, straight into their object.
+  if (const auto* ch = std::get_if<LTChar>(&item)) return new_item_object(PyLTChar{*ch}, *ch);
+  return item_to_python(ltitem_to_py(item, owner));
+}
+
 py::object element_to_python(const TextLineElement& element) {
   if (const auto* ch = std::get_if<LTChar>(&element)) return new_item_object(PyLTChar{*ch}, *ch);
   const auto& anno = std::get<LTAnno>(element);

@@ -32,7 +32,7 @@ struct NextChild {
   }
   py::object operator()(const std::shared_ptr<const LTFigure>& figure) const {
     if (index >= figure->container.items.size()) return {};
-    return item_to_python(ltitem_to_py(figure->container.items[index], figure));
+    return core_item_to_python(figure->container.items[index], figure);
   }
 };
 
