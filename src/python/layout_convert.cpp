@@ -1,6 +1,6 @@
 // Conversion between core layout items and their Python-side values, and the page object's
-// lazily built item list. Nothing here touches Python objects: the conversions run under the
-// page's mutex or with the interpreter lock released.
+// lazily built item list. Nothing here touches Python objects, and no native mutex is held while
+// items are converted.
 #include <type_traits>
 #include <utility>
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/api/options.hpp"
+#include "core/api/page_stream.hpp"
 #include "core/api/process_page.hpp"
 #include "core/document/repair.hpp"
 #include "core/layout/arena.hpp"
@@ -19,13 +20,6 @@
 #include "python/params.hpp"
 #include "python/whole_document.hpp"
 
-#if __has_include("core/api/page_stream.hpp")
-#include "core/api/page_stream.hpp"
-#else
-namespace veltrin {
-Result<std::vector<LTPage>> extract_pages_with_document(const PDFDocument::Ptr&, const ExtractOptions&);
-}
-#endif
 
 namespace veltrin::python {
 

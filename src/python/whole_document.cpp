@@ -9,6 +9,7 @@
 
 #include "core/api/extract_text.hpp"
 #include "core/api/options.hpp"
+#include "core/api/page_stream.hpp"
 #include "python/args.hpp"
 #include "python/document.hpp"
 #include "python/input.hpp"
@@ -22,33 +23,6 @@
 #define VELTRIN_HAVE_IMAGE_PAGES 0
 #endif
 
-#if __has_include("core/api/page_stream.hpp")
-#include "core/api/page_stream.hpp"
-#else
-#include "core/api/page_order.hpp"
-#include "core/api/page_pool.hpp"
-#include "core/api/process_page.hpp"
-namespace veltrin {
-Result<std::vector<LTPage>> extract_pages_with_document(const PDFDocument::Ptr& doc, const ExtractOptions& options) {
-  const LAParams laparams = laparams_or_default(options);
-  Result<PagePool> pool = PagePool::create(default_thread_count());
-  if (!pool) return fail(std::move(pool.error()));
-  auto selected = select_pages(*doc, options);
-  if (!selected) return fail(std::move(selected.error()));
-  std::vector<std::optional<LTPage>> pages(selected->size());
-  const Result<void> done = pool->for_each_page(selected->size(), [&](PageArena& arena, std::size_t i) {
-    const auto& [position, page] = (*selected)[i];
-    PDFResourceManager rsrcmgr = PDFResourceManager::with_caching(options.caching);
-    PDFPageAggregator aggregator(laparams, page_id_of(position), arena);
-    pages[i] = process_page_taking_result(page, aggregator, rsrcmgr, doc);
-  });
-  if (!done) return fail(std::move(done.error()));
-  std::vector<LTPage> out;
-  for (auto& p : pages) out.push_back(std::move(*p));
-  return out;
-}
-}
-#endif
 
 namespace veltrin::python {
 
