@@ -97,8 +97,9 @@ std::optional<DashingStyle> parse_dashing(py::handle value) {
 Point original_path_point(py::handle value) {
   std::optional<std::array<double, 2>> p = float_tuple<2>(value);
   if (!p) {
-    original_path_type_error(std::string("original_path point must be a tuple of two numbers, not ") +
-                             Py_TYPE(value.ptr())->tp_name);
+    original_path_type_error(
+        std::string("original_path point must be a tuple of two numbers, not ") +
+        Py_TYPE(value.ptr())->tp_name);
   }
   return {(*p)[0], (*p)[1]};
 }
@@ -109,7 +110,9 @@ PyPathSegment original_path_segment(py::handle value) {
     original_path_type_error(std::string("original_path segment must be a sequence, not ") +
                              Py_TYPE(value.ptr())->tp_name);
   }
-  if (items->empty()) original_path_type_error("original_path segment must contain at least a command");
+  if (items->empty()) {
+    original_path_type_error("original_path segment must contain at least a command");
+  }
   py::handle command = (*items)[0];
   if (!PyUnicode_Check(command.ptr())) {
     original_path_type_error(std::string("original_path command must be a str, not ") +

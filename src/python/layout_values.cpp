@@ -25,7 +25,9 @@ py::object float_tuple(const double (&values)[N]) {
 }  // namespace
 
 py::object py_float(double value) { return steal(PyFloat_FromDouble(value)); }
-py::object py_bool(bool value) { return py::reinterpret_borrow<py::object>(value ? Py_True : Py_False); }
+py::object py_bool(bool value) {
+  return py::reinterpret_borrow<py::object>(value ? Py_True : Py_False);
+}
 py::object py_int(std::int64_t value) { return steal(PyLong_FromLongLong(value)); }
 
 py::object py_text(std::string_view text) {
@@ -80,8 +82,8 @@ py::object py_original_path(const std::optional<PyOriginalPath>& path) {
   for (const PyPathSegment& segment : *path) {
     py::object tuple = steal(PyTuple_New(static_cast<Py_ssize_t>(segment.points.size() + 1)));
     const Py_UCS4 op = segment.op;
-    PyTuple_SET_ITEM(tuple.ptr(), 0,
-                     steal(PyUnicode_FromKindAndData(PyUnicode_4BYTE_KIND, &op, 1)).release().ptr());
+    py::object command = steal(PyUnicode_FromKindAndData(PyUnicode_4BYTE_KIND, &op, 1));
+    PyTuple_SET_ITEM(tuple.ptr(), 0, command.release().ptr());
     for (std::size_t i = 0; i < segment.points.size(); ++i) {
       PyTuple_SET_ITEM(tuple.ptr(), static_cast<Py_ssize_t>(i + 1),
                        py_point(segment.points[i]).release().ptr());

@@ -96,16 +96,15 @@ def test_graphicstate_is_a_fresh_namespace():
     assert chars[0].graphicstate.scolor == (0.5,)
 
 
-def test_character_without_colours_or_colour_spaces():
-    # A type 3 glyph drawn with d1 leaves the colours to the caller; the standard fonts always
-    # have them, so this checks the plain rule on what the page gives.
+def test_graphicstate_colours_are_the_characters_colours_as_tuples():
+    # The layout device gives every character both colours and both colour-space names, so the
+    # stand-ins for absent ones (0, no attribute) cannot be reached from a page.
     chars = L.of_kind(_veltrin.extract_pages(L.rich_document())[0], "LTChar")
     for ch in chars:
         state = ch.graphicstate
-        for name, attr in (("scolor", "stroking_color"), ("ncolor", "non_stroking_color")):
-            colour = getattr(ch, attr)
-            assert getattr(state, name) == (0 if colour is None else tuple(colour))
-        assert hasattr(state, "ncs") == (ch.ncs is not None)
+        assert state.scolor == tuple(ch.stroking_color)
+        assert state.ncolor == tuple(ch.non_stroking_color)
+        assert (state.ncs.name, state.scs.name) == (ch.ncs.name, ch.scs.name)
 
 
 def test_text_of_lines_and_boxes(page):

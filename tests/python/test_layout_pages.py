@@ -202,7 +202,8 @@ def test_encrypted_pages_with_the_user_password(name):
     data = (FIXTURES / "encrypted" / name).read_bytes()
     expected = extract_pages(data, password="user")
     assert L.page_text(expected) == "Hello from veltrin\n\n\f"
-    with pytest.raises(ValueError, match="^Failed to parse PDF: encryption error: Incorrect password$"):
+    wrong = "^Failed to parse PDF: encryption error: Incorrect password$"
+    with pytest.raises(ValueError, match=wrong):
         extract_pages(data, password="wrong")
     doc = _veltrin.PDFDocument(data, password="user")
     assert snapshot(_veltrin.process_pages(doc)) == snapshot(expected)
@@ -294,7 +295,8 @@ def test_walking_the_whole_book_does_not_grow_memory():
     marks = []
     items = 0
     for start in range(0, count, step):
-        pages = extract_pages_from_path(str(BOOK), page_numbers=range(start, min(start + step, count)))
+        selection = range(start, min(start + step, count))
+        pages = extract_pages_from_path(str(BOOK), page_numbers=selection)
         assert [p.pageid for p in pages] == list(range(start + 1, min(start + step, count) + 1))
         for page in pages:
             for item in L.walk(page):
