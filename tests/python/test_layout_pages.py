@@ -29,11 +29,13 @@ class MallInfo2(ctypes.Structure):
         "fordblks", "keepcost")]
 
 
+LIBC = ctypes.CDLL(None)
+LIBC.mallinfo2.restype = MallInfo2
+
+
 def heap_in_use():
-    """Bytes the C allocator has handed out on this thread's arena (glibc's mallinfo2)."""
-    libc = ctypes.CDLL(None)
-    libc.mallinfo2.restype = MallInfo2
-    info = libc.mallinfo2()
+    """Bytes the C allocator has handed out from the main thread's arena (glibc's mallinfo2)."""
+    info = LIBC.mallinfo2()
     return info.uordblks + info.hblkhd
 
 
