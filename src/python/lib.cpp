@@ -5,9 +5,11 @@
 #include "python/codec.hpp"
 #include "python/document.hpp"
 #include "python/font.hpp"
+#include "python/image.hpp"
 #include "python/input.hpp"
 #include "python/layout.hpp"
 #include "python/params.hpp"
+#include "python/stream.hpp"
 #include "python/table.hpp"
 #include "python/utils.hpp"
 
@@ -20,8 +22,7 @@ PyModuleDef g_module_def{};
 PyObject* g_module = nullptr;                 // the built module, once it is complete
 PyInterpreterState* g_interpreter = nullptr;  // the interpreter that first imported it
 
-// The groups, in the order the module publishes them. Groups still to come keep their place:
-// ImageWriter between the font and layout groups, stream between the layout and table groups.
+// The groups, in the order the module publishes them.
 void populate(py::module_& m) {
   m.attr("__version__") = VELTRIN_VERSION;
   register_laparams_class(m);
@@ -29,7 +30,9 @@ void populate(py::module_& m) {
   register_codec_group(m);
   register_document_group(m);
   register_font_group(m);
+  register_image_writer_class(m);
   register_layout_group(m);
+  register_stream_group(m);
   register_table_group(m);
   register_utils_group(m);
   install_finalization_hook(m);

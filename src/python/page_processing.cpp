@@ -25,11 +25,6 @@ namespace veltrin::python {
 
 namespace {
 
-PyPDFDocument& arg_document(py::handle value, const char* param) {
-  if (!py::isinstance<PyPDFDocument>(value)) raise_type_error(param, "PDFDocument", value);
-  return value.cast<PyPDFDocument&>();
-}
-
 // The page as the interpreter gets it: what the Python page holds, its resources and content
 // streams, but none of its other attributes and no annotations.
 PDFPage page_to_interpret(const PyPDFPage& py_page) {
@@ -60,7 +55,7 @@ void register_processing_functions(py::module_& m) {
   m.def(
       "process_page",
       [](py::handle doc_arg, py::handle page_arg, py::handle laparams_arg) {
-        PyPDFDocument& doc = arg_document(doc_arg, "doc");
+        const PDFDocument::Ptr& doc = arg_document(doc_arg);
         if (!py::isinstance<PyPDFPage>(page_arg)) raise_type_error("page", "PDFPage", page_arg);
         const PyPDFPage& py_page = page_arg.cast<const PyPDFPage&>();
         const std::optional<LAParams> laparams = LAParamsArg(laparams_arg).to_core();
@@ -71,7 +66,7 @@ void register_processing_functions(py::module_& m) {
           PDFResourceManager rsrcmgr = PDFResourceManager::with_caching(true);
           PageArena arena;
           PDFPageAggregator aggregator(laparams, layout_page_id(page.pageid), arena);
-          result.emplace(process_page_taking_result(page, aggregator, rsrcmgr, doc.inner));
+          result.emplace(process_page_taking_result(page, aggregator, rsrcmgr, doc));
         }
         return py::cast(ltpage_to_py(std::move(*result)));
       },
@@ -87,7 +82,7 @@ void register_processing_functions(py::module_& m) {
   m.def(
       "process_pages",
       [](py::handle doc_arg, py::handle laparams_arg) {
-        PyPDFDocument& doc = arg_document(doc_arg, "doc");
+        const PDFDocument::Ptr& doc = arg_document(doc_arg);
         ExtractOptions options;
         options.laparams = LAParamsArg(laparams_arg).to_core();
         options.password = "";
@@ -97,7 +92,7 @@ void register_processing_functions(py::module_& m) {
         std::optional<Result<std::vector<LTPage>>> pages;
         {
           py::gil_scoped_release release;
-          pages = extract_pages_with_document(doc.inner, options);
+          pages = extract_pages_with_document(doc, options);
         }
         if (!*pages) throw py::value_error("Failed to process pages: " + pages->error().message());
         return pages_to_py(std::move(**pages));

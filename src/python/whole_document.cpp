@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/api/extract_images.hpp"
 #include "core/api/extract_text.hpp"
 #include "core/api/options.hpp"
 #include "core/api/page_stream.hpp"
@@ -15,13 +16,6 @@
 #include "python/input.hpp"
 #include "python/layout_items.hpp"
 #include "python/params.hpp"
-
-#if __has_include("core/api/extract_images.hpp")
-#include "core/api/extract_images.hpp"
-#define VELTRIN_HAVE_IMAGE_PAGES 1
-#else
-#define VELTRIN_HAVE_IMAGE_PAGES 0
-#endif
 
 
 namespace veltrin::python {
@@ -127,7 +121,6 @@ void def_document_function(py::module_& m, const char* name, const char* first,
       py::arg("maxpages") = 0, py::arg("caching") = true, py::arg("laparams") = py::none());
 }
 
-#if VELTRIN_HAVE_IMAGE_PAGES
 // The image-exporting pair: (source, output_dir, the shared options), images written to
 // output_dir while the pages are made.
 template <typename Open>
@@ -152,7 +145,6 @@ void def_images_function(py::module_& m, const char* name, const char* first,
       py::arg("page_numbers") = py::none(), py::arg("maxpages") = 0, py::arg("caching") = true,
       py::arg("laparams") = py::none());
 }
-#endif
 
 }  // namespace
 
@@ -184,7 +176,6 @@ void register_page_functions(py::module_& m) {
       doc_of("extract_pages_from_path(path, ",
              "Extract pages (layout) from a PDF file path using memory-mapped I/O."),
       open_from_path, pages_of);
-#if VELTRIN_HAVE_IMAGE_PAGES
   def_images_function(m, "extract_pages_with_images", "data",
                       doc_of("extract_pages_with_images(data, output_dir, ",
                              "Extract pages (layout) from PDF bytes while exporting images."),
@@ -194,7 +185,6 @@ void register_page_functions(py::module_& m) {
       doc_of("extract_pages_with_images_from_path(path, output_dir, ",
              "Extract pages (layout) from a PDF file path while exporting images."),
       open_from_path);
-#endif
 }
 
 }  // namespace veltrin::python

@@ -316,10 +316,6 @@ def test_walking_the_whole_book_does_not_grow_memory():
 
 # extract_pages_with_images and its path twin.
 
-IMAGES = hasattr(_veltrin, "extract_pages_with_images")
-
-
-@pytest.mark.skipif(not IMAGES, reason="image export is not in this build")
 def test_pages_with_images(tmp_path):
     data = L.rich_document()
     path = tmp_path / "rich.pdf"

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/font/char_disp.hpp"
@@ -36,6 +37,15 @@ class PDFCIDFont final : public PDFFont {
       std::optional<ByteView> ttf_data, bool is_type0,
       std::optional<std::string> fallback_fontname,
       std::shared_ptr<const EncodingMap> cid2unicode_override);
+
+  // This font under `name` when its dictionary names no font: what building it with `name` as
+  // `fallback_fontname` gives, without reading the dictionary again. A copy of the font itself
+  // when it has a name.
+  PDFCIDFont with_fallback_name(std::string name) const {
+    PDFCIDFont copy = *this;
+    if (!copy.fontname_) copy.fontname_ = std::move(name);
+    return copy;
+  }
 
   // A one-byte font from the dictionary alone (what the Python class builds).
   static PDFCIDFont create(const PDFDict& spec,
