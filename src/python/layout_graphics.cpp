@@ -38,30 +38,35 @@ std::optional<double> as_float(py::handle value) {
   return d;
 }
 
-std::optional<std::vector<double>> float_sequence(py::handle value) {
+std::optional<Point> as_point(py::handle value) {
+  std::optional<std::array<double, 2>> p = float_tuple<2>(value);
+  if (!p) return std::nullopt;
+  return Point{(*p)[0], (*p)[1]};
+}
+
+// The items of a sequence other than a str, each converted by `convert`; nothing when the value
+// is no such sequence or an item does not convert.
+template <typename T>
+std::optional<std::vector<T>> sequence_of(py::handle value,
+                                          std::optional<T> (*convert)(py::handle)) {
   std::optional<py::list> items = sequence_items(value);
   if (!items) return std::nullopt;
-  std::vector<double> out;
+  std::vector<T> out;
   out.reserve(items->size());
   for (py::handle item : *items) {
-    std::optional<double> d = as_float(item);
-    if (!d) return std::nullopt;
-    out.push_back(*d);
+    std::optional<T> converted = convert(item);
+    if (!converted) return std::nullopt;
+    out.push_back(*converted);
   }
   return out;
 }
 
+std::optional<std::vector<double>> float_sequence(py::handle value) {
+  return sequence_of<double>(value, as_float);
+}
+
 std::optional<std::vector<Point>> point_sequence(py::handle value) {
-  std::optional<py::list> items = sequence_items(value);
-  if (!items) return std::nullopt;
-  std::vector<Point> out;
-  out.reserve(items->size());
-  for (py::handle item : *items) {
-    std::optional<std::array<double, 2>> p = float_tuple<2>(item);
-    if (!p) return std::nullopt;
-    out.push_back({(*p)[0], (*p)[1]});
-  }
-  return out;
+  return sequence_of<Point>(value, as_point);
 }
 
 // A colour: a sequence of floats, or one float standing for itself; anything else is no colour.
@@ -95,13 +100,13 @@ std::optional<DashingStyle> parse_dashing(py::handle value) {
 }
 
 Point original_path_point(py::handle value) {
-  std::optional<std::array<double, 2>> p = float_tuple<2>(value);
+  std::optional<Point> p = as_point(value);
   if (!p) {
     original_path_type_error(
         std::string("original_path point must be a tuple of two numbers, not ") +
         Py_TYPE(value.ptr())->tp_name);
   }
-  return {(*p)[0], (*p)[1]};
+  return *p;
 }
 
 PyPathSegment original_path_segment(py::handle value) {
