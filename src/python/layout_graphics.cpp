@@ -235,21 +235,28 @@ void def_path_attrs(py::class_<T>& cls) {
       [](T& self, py::handle value) { self.path.original_path = parse_original_path(value); });
 }
 
+// The parameters after the opening parenthesis, to the end of the signature line.
+constexpr const char* kPathParams =
+    "linewidth, pts, stroke=False, fill=False, evenodd=False, stroking_color=None, "
+    "non_stroking_color=None, dashing=None)\n--\n\n";
+
+// A path class with its constructor and box attributes; `build` makes the value from the
+// converted arguments. The class's own leading attributes and the shared ones follow.
 template <typename T, typename Build>
-void def_path_init(py::class_<T>& cls, Build build) {
-  static constexpr const char* doc =
-      "__init__(self, linewidth, pts, stroke=False, fill=False, evenodd=False, "
-      "stroking_color=None, non_stroking_color=None, dashing=None)\n--\n\n";
+py::class_<T> path_class(py::module_& m, const char* name, const char* doc, Build build) {
+  py::class_<T> cls(m, name, (std::string(name) + "(" + kPathParams + doc).c_str(), py::dynamic_attr());
   cls.def(py::init([build](py::handle linewidth, py::handle pts, py::handle stroke,
                            py::handle fill, py::handle evenodd, py::handle stroking_color,
                            py::handle non_stroking_color, py::handle dashing) {
             return build(PathArgs(linewidth, pts, stroke, fill, evenodd, stroking_color,
                                   non_stroking_color, dashing));
           }),
-          doc, py::arg("linewidth"), py::arg("pts"), py::arg("stroke") = false,
-          py::arg("fill") = false, py::arg("evenodd") = false,
+          (std::string("__init__(self, ") + kPathParams).c_str(), py::arg("linewidth"), py::arg("pts"),
+          py::arg("stroke") = false, py::arg("fill") = false, py::arg("evenodd") = false,
           py::arg("stroking_color") = py::none(), py::arg("non_stroking_color") = py::none(),
           py::arg("dashing") = py::none());
+  def_box_attrs(cls, [](const T& self) -> const Rect& { return self.path.bbox; }, kBBoxDoc);
+  return cls;
 }
 
 }  // namespace
@@ -279,37 +286,25 @@ void register_ltfigure_class(py::module_& m) {
 }
 
 void register_path_classes(py::module_& m) {
-  py::class_<PyLTRect> rect(
-      m, "LTRect",
-      "LTRect(linewidth, pts, stroke=False, fill=False, evenodd=False, stroking_color=None, "
-      "non_stroking_color=None, dashing=None)\n--\n\n"
-      "Layout rectangle - a rectangle in the PDF.", py::dynamic_attr());
-  def_path_init(rect, [](PathArgs args) {
-    args.common.bbox = points_box(args.pts);
-    return PyLTRect{std::move(args.common)};
-  });
-  def_box_attrs(rect, [](const PyLTRect& self) -> const Rect& { return self.path.bbox; },
-                kBBoxDoc);
+  auto rect = path_class<PyLTRect>(m, "LTRect", "Layout rectangle - a rectangle in the PDF.",
+                                   [](PathArgs args) {
+                                     args.common.bbox = points_box(args.pts);
+                                     return PyLTRect{std::move(args.common)};
+                                   });
   def_path_attrs(rect);
   rect.def("__repr__", [](const PyLTRect& self) {
     return "LTRect(bbox=" + repr_box(self.path.bbox) +
            ", linewidth=" + format_float_display(self.path.linewidth) + ")";
   });
 
-  py::class_<PyLTLine> line(
-      m, "LTLine",
-      "LTLine(linewidth, pts, stroke=False, fill=False, evenodd=False, stroking_color=None, "
-      "non_stroking_color=None, dashing=None)\n--\n\n"
-      "Layout line - a straight line in the PDF.", py::dynamic_attr());
-  def_path_init(line, [](PathArgs args) {
-    PyLTLine out{std::move(args.common), {}, {}};
-    if (!args.pts.empty()) out.p0 = args.pts[0];
-    out.p1 = args.pts.size() > 1 ? args.pts[1] : out.p0;
-    out.path.bbox = points_box({out.p0, out.p1});
-    return out;
-  });
-  def_box_attrs(line, [](const PyLTLine& self) -> const Rect& { return self.path.bbox; },
-                kBBoxDoc);
+  auto line = path_class<PyLTLine>(m, "LTLine", "Layout line - a straight line in the PDF.",
+                                   [](PathArgs args) {
+                                     PyLTLine out{std::move(args.common), {}, {}};
+                                     if (!args.pts.empty()) out.p0 = args.pts[0];
+                                     out.p1 = args.pts.size() > 1 ? args.pts[1] : out.p0;
+                                     out.path.bbox = points_box({out.p0, out.p1});
+                                     return out;
+                                   });
   line.def_property_readonly(
           "p0", [](const PyLTLine& self) { return py_point(self.p0); }, "Start point")
       .def_property_readonly(
@@ -322,17 +317,10 @@ void register_path_classes(py::module_& m) {
     return "LTLine(p0=" + repr_point(self.p0) + ", p1=" + repr_point(self.p1) + ")";
   });
 
-  py::class_<PyLTCurve> curve(
-      m, "LTCurve",
-      "LTCurve(linewidth, pts, stroke=False, fill=False, evenodd=False, stroking_color=None, "
-      "non_stroking_color=None, dashing=None)\n--\n\n"
-      "Python wrapper for LTCurve", py::dynamic_attr());
-  def_path_init(curve, [](PathArgs args) {
+  auto curve = path_class<PyLTCurve>(m, "LTCurve", "Python wrapper for LTCurve", [](PathArgs args) {
     args.common.bbox = points_box(args.pts);
     return PyLTCurve{std::move(args.common), std::move(args.pts), args.evenodd};
   });
-  def_box_attrs(curve, [](const PyLTCurve& self) -> const Rect& { return self.path.bbox; },
-                kBBoxDoc);
   curve.def_property_readonly(
       "pts", [](const PyLTCurve& self) { return py_points(self.pts); }, "Control points");
   def_path_attrs(curve);
