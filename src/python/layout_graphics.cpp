@@ -244,15 +244,16 @@ constexpr const char* kPathParams =
 // converted arguments. The class's own leading attributes and the shared ones follow.
 template <typename T, typename Build>
 py::class_<T> path_class(py::module_& m, const char* name, const char* doc, Build build) {
-  py::class_<T> cls(m, name, (std::string(name) + "(" + kPathParams + doc).c_str(), py::dynamic_attr());
+  const std::string class_doc = std::string(name) + "(" + kPathParams + doc;
+  const std::string init_doc = std::string("__init__(self, ") + kPathParams;
+  py::class_<T> cls(m, name, class_doc.c_str(), py::dynamic_attr());
   cls.def(py::init([build](py::handle linewidth, py::handle pts, py::handle stroke,
                            py::handle fill, py::handle evenodd, py::handle stroking_color,
                            py::handle non_stroking_color, py::handle dashing) {
             return build(PathArgs(linewidth, pts, stroke, fill, evenodd, stroking_color,
                                   non_stroking_color, dashing));
           }),
-          (std::string("__init__(self, ") + kPathParams).c_str(), py::arg("linewidth"), py::arg("pts"),
-          py::arg("stroke") = false, py::arg("fill") = false, py::arg("evenodd") = false,
+          init_doc.c_str(), py::arg("linewidth"), py::arg("pts"), py::arg("stroke") = false, py::arg("fill") = false, py::arg("evenodd") = false,
           py::arg("stroking_color") = py::none(), py::arg("non_stroking_color") = py::none(),
           py::arg("dashing") = py::none());
   def_box_attrs(cls, [](const T& self) -> const Rect& { return self.path.bbox; }, kBBoxDoc);
