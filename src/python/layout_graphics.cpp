@@ -253,7 +253,8 @@ py::class_<T> path_class(py::module_& m, const char* name, const char* doc, Buil
             return build(PathArgs(linewidth, pts, stroke, fill, evenodd, stroking_color,
                                   non_stroking_color, dashing));
           }),
-          init_doc.c_str(), py::arg("linewidth"), py::arg("pts"), py::arg("stroke") = false, py::arg("fill") = false, py::arg("evenodd") = false,
+          init_doc.c_str(), py::arg("linewidth"), py::arg("pts"), py::arg("stroke") = false,
+          py::arg("fill") = false, py::arg("evenodd") = false,
           py::arg("stroking_color") = py::none(), py::arg("non_stroking_color") = py::none(),
           py::arg("dashing") = py::none());
   def_box_attrs(cls, [](const T& self) -> const Rect& { return self.path.bbox; }, kBBoxDoc);
