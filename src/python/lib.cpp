@@ -7,6 +7,7 @@
 #include "python/font.hpp"
 #include "python/image.hpp"
 #include "python/input.hpp"
+#include "python/layout.hpp"
 #include "python/params.hpp"
 #include "python/stream.hpp"
 #include "python/table.hpp"
@@ -22,7 +23,6 @@ PyObject* g_module = nullptr;                 // the built module, once it is co
 PyInterpreterState* g_interpreter = nullptr;  // the interpreter that first imported it
 
 // The groups, in the order the module publishes them.
-// The layout group is still to come, between ImageWriter and the stream group.
 void populate(py::module_& m) {
   m.attr("__version__") = VELTRIN_VERSION;
   register_laparams_class(m);
@@ -31,6 +31,7 @@ void populate(py::module_& m) {
   register_document_group(m);
   register_font_group(m);
   register_image_writer_class(m);
+  register_layout_group(m);
   register_stream_group(m);
   register_table_group(m);
   register_utils_group(m);
