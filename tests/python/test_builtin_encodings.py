@@ -173,3 +173,20 @@ def test_embedded_cmap(what, cmap, tounicode, content, expected):
     # Without ToUnicode (and without a program) a CID has no text and shows its number.
     pdf = g.type0_cmap_document(g.text_line(content), cmap, tounicode)
     assert text_of(pdf) == expected, what
+
+
+@pytest.mark.parametrize("encoding, ordering, content, expected", [
+    ("UniJIS-UCS2-H", "Japan1", "<3042304430463048304A>", "あいうえお"),
+    ("UniGB-UCS2-H", "GB1", "<4E2D6587>", "中文"),
+    ("UniKS-UTF16-H", "Korea1", "<D55CAE00>", "한글"),
+    # Not a Unicode map: its codes stay CIDs, which have no text here.
+    ("90ms-RKSJ-H", "Japan1", "<3042>", "(cid:12354)"),
+])
+def test_unicode_cmap_codes_are_the_text(encoding, ordering, content, expected):
+    # A composite font over a predefined Unicode CMap, without ToUnicode and without a program.
+    font = ("<< /Type /Font /Subtype /Type0 /BaseFont /VeltrinCJK /Encoding /%s "
+            "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType0 /BaseFont /VeltrinCJK "
+            "/CIDSystemInfo << /Registry (Adobe) /Ordering (%s) /Supplement 0 >> /DW 1000 >>] >>"
+            % (encoding, ordering))
+    pdf = g.document([g.text_line(content)], fonts={"F1": 10}, extra={10: font})
+    assert text_of(pdf) == expected
