@@ -110,7 +110,8 @@ def test_refusals_start_nothing():
         args.update(change)
         with pytest.raises(error, match=pattern):
             _veltrin.extract_tables_stream_from_document(**args)
-    assert thread_count() == before
+    # Threads of earlier tests may still be ending: the count must not grow.
+    assert thread_count() <= before
 
 
 def test_a_failing_page_ends_the_stream():
