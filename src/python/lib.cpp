@@ -1,8 +1,10 @@
 // Module start-up: builds the one flat module `_veltrin`, once per process.
 #include <pybind11/pybind11.h>
 
+#include "python/attach.hpp"
 #include "python/casting.hpp"
 #include "python/codec.hpp"
+#include "python/converters.hpp"
 #include "python/document.hpp"
 #include "python/font.hpp"
 #include "python/input.hpp"
@@ -29,6 +31,7 @@ void populate(py::module_& m) {
   register_codec_group(m);
   register_document_group(m);
   register_font_group(m);
+  register_converter_classes(m);
   register_stream_group(m);
   register_table_group(m);
   register_utils_group(m);
