@@ -64,7 +64,7 @@ py::object page_to_python(LTPage page) {
 #if __has_include("python/layout_items.hpp")
   return py::cast(ltpage_to_py(std::move(page)));
 #else
-  return py::int_(page.pageid);
+  return py::module_::import("types").attr("SimpleNamespace")(py::arg("pageid") = page.pageid);
 #endif
 }
 
@@ -236,7 +236,7 @@ void register_stream_class(py::module_& m) {
   cls.def(
          "__aiter__", [](py::object self) { return self; }, "__aiter__(self)\n--\n\n")
       .def("__anext__", &anext, "__anext__(self)\n--\n\n")
-      .def("aclose", &aclose, "aclose($self)\n--\n\n");
+      .def("aclose", &aclose, "aclose(self)\n--\n\n");
   // Reached only through the functions that make streams; the type stays alive with them.
   cls.inc_ref();
   py::delattr(m, "AsyncPageStream");
