@@ -48,15 +48,6 @@ void on_exit() {
 
 }  // namespace
 
-bool interpreter_finalizing() {
-  ShutdownState& state = shutdown_state();
-  {
-    const std::lock_guard<std::mutex> lock(state.mutex);
-    if (state.exiting) return true;
-  }
-  return runtime_finalizing();
-}
-
 AttachedThread::AttachedThread() {
   if (PyGILState_Check() != 0) {
     ok_ = true;

@@ -11,9 +11,6 @@ namespace veltrin::python {
 
 namespace py = pybind11;
 
-// True once the interpreter is shutting down: our exit hook has run or finalization has begun.
-bool interpreter_finalizing();
-
 // Holds the interpreter lock for its lifetime, or nothing when the interpreter is shutting down
 // (`ok()` false: touch no Python object then, and leak what would need the lock to drop).
 // Re-entrant: on a thread that holds the lock already it changes nothing. The exit hook waits,
