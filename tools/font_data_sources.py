@@ -7,7 +7,9 @@ Every source is a file of a Debian package that scripts/setup installs:
 - Adobe's Core 14 AFM files, in matplotlib's mpl-data/fonts/pdfcorefonts of
   `python-matplotlib-data`;
 - Ghostscript's encoding vectors (gs_std_e.ps, gs_il1_e.ps, gs_mro_e.ps, gs_wan_e.ps,
-  gs_pdf_e.ps), in `libgs10-common`.
+  gs_pdf_e.ps), in `libgs10-common`;
+- the ITC Zapf Dingbats Glyph List, one column of Ghostscript's Resource/Decoding/Unicode table,
+  in `libgs10-common`.
 
 Only the standard library is used, so any Python 3 can run the generators; the files are read as
 data and nothing of those packages is imported.
@@ -24,6 +26,7 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 AGL_PY = pathlib.Path("/usr/lib/python3/dist-packages/fontTools/agl.py")
 AFM_DIR = pathlib.Path("/usr/share/matplotlib/mpl-data/fonts/pdfcorefonts")
 GS_INIT_GLOB = "/usr/share/ghostscript/*/Resource/Init"
+GS_DECODING_GLOB = "/usr/share/ghostscript/*/Resource/Decoding/Unicode"
 
 
 def need(path, package):
@@ -60,6 +63,18 @@ def single_code_glyphs():
 
 def afm(font):
     """(header fields, [(name, advance width)]) of one Core 14 AFM file."""
+    header, glyphs = afm_glyphs(font)
+    return header, [(fields["N"], int(fields["WX"])) for fields in glyphs]
+
+
+def afm_codes(font):
+    """[(code, name)] of the glyphs that one Core 14 AFM file encodes (code -1 is left out)."""
+    _, glyphs = afm_glyphs(font)
+    return [(int(fields["C"]), fields["N"]) for fields in glyphs if int(fields["C"]) >= 0]
+
+
+def afm_glyphs(font):
+    """(header fields, [fields of each glyph line]) of one Core 14 AFM file."""
     path = need(AFM_DIR / f"{font}.afm", "python-matplotlib-data")
     header, glyphs = {}, []
     in_metrics = False
@@ -75,11 +90,35 @@ def afm(font):
                 if part:
                     key, _, value = part.partition(" ")
                     fields[key] = value.strip()
-            glyphs.append((fields["N"], int(fields["WX"])))
+            glyphs.append(fields)
         elif not in_metrics:
             key, _, value = line.partition(" ")
             header.setdefault(key, value.strip())
     return header, glyphs
+
+
+def zapf_dingbats_glyphs():
+    """Glyph name -> code point of the ITC Zapf Dingbats Glyph List (names a1 to a191 and the
+    like), read from its column of Ghostscript's Unicode decoding table. The table's columns are
+    separated by exactly two spaces; its header names them, the Zapf Dingbats list fourth."""
+    files = sorted(glob.glob(GS_DECODING_GLOB))
+    if not files:
+        sys.exit(f"no {GS_DECODING_GLOB}: install the Debian package libgs10-common")
+    text = pathlib.Path(files[-1]).read_text(encoding="latin-1")
+    if "[ZDGL2] ITC Zapf Dingbats Glyph List" not in text:
+        sys.exit(f"{files[-1]} does not hold the Zapf Dingbats list")
+    out = {}
+    for line in text.splitlines():
+        if not line.startswith("16#"):
+            continue
+        columns = line.split("  ")
+        if len(columns) < 4:
+            continue
+        for name in columns[3].split(" "):
+            if name:
+                expect(name not in out, f"{name} is listed once")
+                out[name] = int(columns[0][3:], 16)
+    return out
 
 
 def _ps_tokens(path):

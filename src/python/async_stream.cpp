@@ -16,13 +16,11 @@
 #include "python/attach.hpp"
 #include "python/document.hpp"
 #include "python/input.hpp"
+#include "python/layout_items.hpp"
 #include "python/page_channel.hpp"
 #include "python/params.hpp"
 #include "python/worker_pool.hpp"
 
-#if __has_include("python/layout_items.hpp")
-#include "python/layout_items.hpp"
-#endif
 
 namespace veltrin::python {
 
@@ -60,14 +58,6 @@ std::unordered_map<std::uint64_t, std::shared_ptr<LoopSide>>& waiting_streams() 
 
 std::atomic<std::uint64_t> g_next_channel_id{1};
 
-py::object page_to_python(LTPage page) {
-#if __has_include("python/layout_items.hpp")
-  return py::cast(ltpage_to_py(std::move(page)));
-#else
-  return py::module_::import("types").attr("SimpleNamespace")(py::arg("pageid") = page.pageid);
-#endif
-}
-
 void deliver(const Waiter& waiter, Taken taken, PageChannel& channel) {
   py::object value;
   bool error = true;
@@ -83,7 +73,7 @@ void deliver(const Waiter& waiter, Taken taken, PageChannel& channel) {
       value = py::module_::import("builtins")
                   .attr("ValueError")("Failed to extract pages: " + taken.item->error().message());
     } else {
-      value = page_to_python(std::move(**taken.item));
+      value = py::cast(ltpage_to_py(std::move(**taken.item)));
       error = false;
     }
   } catch (py::error_already_set& e) {

@@ -12,12 +12,10 @@
 #include "core/converter/text.hpp"
 #include "core/converter/xml.hpp"
 #include "python/args.hpp"
+#include "python/layout_items.hpp"
 #include "python/params.hpp"
 #include "python/py_writer.hpp"
 
-#if __has_include("python/layout_items.hpp")
-#include "python/layout_items.hpp"
-#endif
 
 namespace veltrin::python {
 
@@ -69,12 +67,8 @@ PyWriter new_writer(py::handle outfp) {
 }
 
 LTPage arg_ltpage(py::handle ltpage) {
-#if __has_include("python/layout_items.hpp")
   if (!py::isinstance<PyLTPage>(ltpage)) raise_type_error("ltpage", "LTPage", ltpage);
   return py_ltpage_to_core(ltpage.cast<const PyLTPage&>());
-#else
-  raise_type_error("ltpage", "LTPage", ltpage);
-#endif
 }
 
 // A method's work, with the first output failure of the call raised at its end.

@@ -131,8 +131,14 @@ def test_gathered_awaitables_take_successive_pages():
 
 
 def test_cancelled_awaitables_lose_no_page():
+    # Pages 1, 40 and 80 take a while: awaitables time out while they are made.
+    contents = ["BT /F1 12 Tf 72 700 Td (Page %d) Tj ET\n" % (i + 1) for i in range(100)]
+    for i in (0, 39, 79):
+        contents[i] = slow_page_content(4)
+    data = pages_pdf(contents)
+
     async def tiny_timeouts():
-        stream = _veltrin.extract_pages_async(text_pages(100))
+        stream = _veltrin.extract_pages_async(data)
         got, timeouts = [], 0
         while True:
             try:

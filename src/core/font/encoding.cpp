@@ -26,6 +26,11 @@ EncodingMap EncodingDB::get_encoding(std::string_view name, std::span<const Diff
     if (!code) continue;
     if (auto text = name2unicode(row.name)) map.insert_or_assign(*code, std::move(*text));
   }
+  apply_differences(map, diff);
+  return map;
+}
+
+void apply_differences(EncodingMap& map, std::span<const DiffEntry> diff) {
   std::optional<std::uint8_t> cursor;  // inactive before the first code and after 255
   for (const DiffEntry& entry : diff) {
     if (const std::uint8_t* code = entry.code_if()) {
@@ -36,7 +41,6 @@ EncodingMap EncodingDB::get_encoding(std::string_view name, std::span<const Diff
     if (auto text = name2unicode(*entry.name_if())) map.insert_or_assign(*cursor, std::move(*text));
     cursor = *cursor == 255 ? std::nullopt : std::optional<std::uint8_t>(*cursor + 1);
   }
-  return map;
 }
 
 }  // namespace veltrin

@@ -44,4 +44,7 @@ struct EncodingDB {
   static EncodingMap get_encoding(std::string_view name, std::span<const DiffEntry> diff = {});
 };
 
+// Applies a Differences list to a map, by the rules of `EncodingDB::get_encoding`.
+void apply_differences(EncodingMap& map, std::span<const DiffEntry> diff);
+
 }  // namespace veltrin

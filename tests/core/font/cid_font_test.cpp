@@ -257,12 +257,12 @@ TEST(CIDFont, BuiltInWidthsFollowTheEncodingText) {
        0x93, 0.4},
       {"Symbol keeps the code",
        dict({{"BaseFont", name("Symbol")}, {"Encoding", diff(40, "plus")}}), 40, 0.333},
-      {"Symbol and StandardEncoding", dict({{"BaseFont", name("Symbol")}}), 0x27, 1.0},
+      {"Symbol's own encoding", dict({{"BaseFont", name("Symbol")}}), 0x27, 1.0},
       {"ZapfDingbats keeps the code", dict({{"BaseFont", name("ZapfDingbats")}}), 0x27,
        get_font_metrics("ZapfDingbats")->widths.at(0x27) * 0.001},
-      {"no one-byte map: the code", dict({{"BaseFont", name("Helvetica")},
-                                          {"Encoding", integer(3)}}),
-       0x27, 0.191},
+      {"an Encoding of another kind reads as none", dict({{"BaseFont", name("Helvetica")},
+                                                          {"Encoding", integer(3)}}),
+       0x27, 0.222},
   };
   for (const Case& c : cases) {
     EXPECT_DOUBLE_EQ(simple(c.spec).char_width(c.code), c.width) << c.what;
@@ -389,12 +389,14 @@ TEST(CIDFont, OneByteMapAndOverride) {
   EXPECT_EQ(type0.cid2unicode(), nullptr);
   EXPECT_EQ(override_map.use_count(), 2);  // the test and the simple font
 
-  // An Encoding of another kind gives no one-byte map: decoding goes through the code map.
-  const PDFCIDFont no_map = simple(dict({{"Encoding", stream_obj({{"CMapName",
-                                                                   name("Identity-H")}})}}));
-  EXPECT_EQ(no_map.cid2unicode(), nullptr);
-  EXPECT_EQ(no_map.decode(Bytes{0x00, 0x41, 0x00}), std::vector<std::uint32_t>{0x41});
-  EXPECT_EQ(no_map.to_unichr(0x41), std::nullopt);
+  // A simple font's Encoding of another kind (here a stream) reads as a missing one: the font
+  // keeps its one-byte map instead of losing all its text.
+  const PDFCIDFont stream_encoding =
+      simple(dict({{"Encoding", stream_obj({{"CMapName", name("Identity-H")}})}}));
+  ASSERT_NE(stream_encoding.cid2unicode(), nullptr);
+  EXPECT_EQ(stream_encoding.decode(Bytes{0x00, 0x41, 0x00}),
+            (std::vector<std::uint32_t>{0x00, 0x41, 0x00}));
+  EXPECT_EQ(stream_encoding.to_unichr(0x41), "A");
 
   // A copy shares the one-byte map and reads its text.
   std::optional<PDFCIDFont> original = simple(spec);
