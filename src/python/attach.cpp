@@ -32,6 +32,21 @@ bool runtime_finalizing() {
 #endif
 }
 
+// Whether the calling thread holds the interpreter lock. PyGILState_Check cannot tell once the
+// interpreter is finalized (it then answers yes on every thread), so the current thread state
+// is asked instead.
+bool holds_lock() {
+#if PY_VERSION_HEX >= 0x030D0000
+  return PyThreadState_GetUnchecked() != nullptr;
+#elif PY_VERSION_HEX >= 0x030C0000
+  return _PyThreadState_UncheckedGet() != nullptr;
+#else
+  // The thread state of whichever thread holds the lock, against this thread's own.
+  PyThreadState* current = _PyThreadState_UncheckedGet();
+  return current != nullptr && current == PyGILState_GetThisThreadState();
+#endif
+}
+
 void on_exit() {
   ShutdownState& state = shutdown_state();
   {
@@ -49,7 +64,7 @@ void on_exit() {
 }  // namespace
 
 AttachedThread::AttachedThread() {
-  if (PyGILState_Check() != 0) {
+  if (holds_lock()) {
     ok_ = true;
     return;
   }
