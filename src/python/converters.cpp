@@ -12,6 +12,7 @@
 #include "core/converter/text.hpp"
 #include "core/converter/xml.hpp"
 #include "python/args.hpp"
+#include "python/gc.hpp"
 #include "python/layout_items.hpp"
 #include "python/params.hpp"
 #include "python/py_writer.hpp"
@@ -105,7 +106,9 @@ void close(PyConverter<Writer>& self) {
 template <typename Writer>
 py::class_<PyConverter<Writer>> converter_class(py::module_& m, const char* name,
                                                 const char* doc) {
-  py::class_<PyConverter<Writer>> cls(m, name, doc);
+  // The file object may refer back to the converter (a bound method of it, say).
+  auto refs = [](PyConverter<Writer>& self, auto&& fn) { fn(self.writer.outfp().outfp()); };
+  py::class_<PyConverter<Writer>> cls(m, name, gc_support<PyConverter<Writer>>(refs), doc);
   cls.def("_receive_layout", &receive_layout<Writer>, "_receive_layout(self, ltpage)\n--\n\n",
           py::arg("ltpage"))
       .def("close", &close<Writer>, "close(self)\n--\n\n");

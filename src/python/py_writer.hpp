@@ -34,7 +34,8 @@ class PyWriter {
   // The method's work is done: raises the first failure of the call, if any.
   void end_call();
 
-  const py::object& outfp() const { return outfp_; }
+  // The file object, for the cycle collector (which may replace it by None).
+  py::object& outfp() { return outfp_; }
 
  private:
   // Keeps the Python exception that is set as the call's failure.

@@ -7,6 +7,7 @@
 #include "core/interp/tag_extractor.hpp"
 #include "python/args.hpp"
 #include "python/convert.hpp"
+#include "python/gc.hpp"
 #include "python/converters.hpp"
 #include "python/py_writer.hpp"
 
@@ -38,10 +39,18 @@ void output_call(PyTagExtractor& self, Work&& work) {
   out.end_call();
 }
 
+// begin_tag and do_tag: the tag's name, then the device's operation without properties.
+template <void (TagExtractor<PyWriter>::*Op)(const PSLiteral&, const PDFStackDict*)>
+void tag_call(PyTagExtractor& self, py::handle tag, py::handle /*props*/) {
+  const PSLiteral name = tag_from_py(tag);
+  output_call(self, [&](TagExtractor<PyWriter>& device) { (device.*Op)(name, nullptr); });
+}
+
 }  // namespace
 
 void register_tag_extractor_class(py::module_& m) {
-  py::class_<PyTagExtractor>(m, "TagExtractor",
+  auto refs = [](PyTagExtractor& self, auto&& fn) { fn(self.inner.outfp().outfp()); };
+  py::class_<PyTagExtractor>(m, "TagExtractor", gc_support<PyTagExtractor>(refs),
                              "TagExtractor(rsrcmgr, outfp, codec=\"utf-8\")\n--\n\n"
                              "TagExtractor for extracting marked content tags.")
       .def(py::init([](py::handle, py::handle outfp, py::handle codec) {
@@ -50,24 +59,14 @@ void register_tag_extractor_class(py::module_& m) {
            }),
            "__init__(self, rsrcmgr, outfp, codec='utf-8')\n--\n\n", py::arg("rsrcmgr"),
            py::arg("outfp"), py::arg("codec") = "utf-8")
-      .def(
-          "begin_tag",
-          [](PyTagExtractor& self, py::handle tag, py::handle) {
-            const PSLiteral name = tag_from_py(tag);
-            output_call(self, [&](auto& device) { device.begin_tag(name, nullptr); });
-          },
-          "begin_tag(self, tag, _props)\n--\n\n", py::arg("tag"), py::arg("_props"))
+      .def("begin_tag", &tag_call<&TagExtractor<PyWriter>::begin_tag>,
+           "begin_tag(self, tag, _props)\n--\n\n", py::arg("tag"), py::arg("_props"))
       .def(
           "end_tag",
           [](PyTagExtractor& self) { output_call(self, [](auto& device) { device.end_tag(); }); },
           "end_tag(self)\n--\n\n")
-      .def(
-          "do_tag",
-          [](PyTagExtractor& self, py::handle tag, py::handle) {
-            const PSLiteral name = tag_from_py(tag);
-            output_call(self, [&](auto& device) { device.do_tag(name, nullptr); });
-          },
-          "do_tag(self, tag, _props)\n--\n\n", py::arg("tag"), py::arg("_props"))
+      .def("do_tag", &tag_call<&TagExtractor<PyWriter>::do_tag>,
+           "do_tag(self, tag, _props)\n--\n\n", py::arg("tag"), py::arg("_props"))
       .def(
           "write",
           [](PyTagExtractor& self, py::handle text) {

@@ -327,3 +327,20 @@ def test_signatures_and_docstrings():
         assert str(inspect.signature(getattr(_veltrin.TagExtractor, name))) == sig
     with pytest.raises(TypeError, match="'ltpage'"):
         _veltrin.XMLConverter(None, io.BytesIO())._receive_layout("page")
+
+
+def test_a_file_object_that_refers_back_is_collected():
+    import gc
+    import weakref
+
+    class Holder(io.BytesIO):
+        pass
+
+    for make in CONVERTERS + [_veltrin.TagExtractor]:
+        out = Holder()
+        conv = make(None, out)
+        out.owner = conv  # a cycle through the converter's file object
+        alive = weakref.ref(out)
+        del out, conv
+        gc.collect()
+        assert alive() is None, make.__name__
