@@ -9,7 +9,10 @@ Every source is a file of a Debian package that scripts/setup installs:
 - Ghostscript's encoding vectors (gs_std_e.ps, gs_il1_e.ps, gs_mro_e.ps, gs_wan_e.ps,
   gs_pdf_e.ps), in `libgs10-common`;
 - the ITC Zapf Dingbats Glyph List, one column of Ghostscript's Resource/Decoding/Unicode table,
-  in `libgs10-common`.
+  in `libgs10-common`;
+- TeX Live's extensions of the Adobe Glyph List for TeX fonts (texglyphlist.txt) and the
+  TeX math extension encoding vector (texmext.enc, the code order of the cmex fonts), in
+  `texlive-base`.
 
 Only the standard library is used, so any Python 3 can run the generators; the files are read as
 data and nothing of those packages is imported.
@@ -27,6 +30,9 @@ AGL_PY = pathlib.Path("/usr/lib/python3/dist-packages/fontTools/agl.py")
 AFM_DIR = pathlib.Path("/usr/share/matplotlib/mpl-data/fonts/pdfcorefonts")
 GS_INIT_GLOB = "/usr/share/ghostscript/*/Resource/Init"
 GS_DECODING_GLOB = "/usr/share/ghostscript/*/Resource/Decoding/Unicode"
+TEXMF = pathlib.Path("/usr/share/texlive/texmf-dist")
+TEX_GLYPH_LIST = TEXMF / "fonts/map/glyphlist/texglyphlist.txt"
+TEX_MATH_EXTENSION_ENC = TEXMF / "fonts/enc/dvips/base/texmext.enc"
 
 
 def need(path, package):
@@ -59,6 +65,32 @@ def glyph_list(text=None):
 def single_code_glyphs():
     """Glyph name -> code point, for the names that stand for one character."""
     return {name: cps[0] for name, cps in glyph_list().items() if len(cps) == 1}
+
+
+def tex_glyph_list():
+    """Glyph name -> its alternatives, each a list of code points, in the order TeX Live's
+    texglyphlist.txt gives them ("Delta;2206,0394" has two alternatives of one code point,
+    "SS;0053 0053" one alternative of two)."""
+    out = {}
+    text = need(TEX_GLYPH_LIST, "texlive-base").read_text(encoding="ascii")
+    for line in text.split("\n"):
+        if not line or line.startswith("#"):
+            continue
+        name, codes = line.split(";")
+        expect(name not in out, f"{name} is listed once in texglyphlist.txt")
+        out[name] = [[int(c, 16) for c in alt.split(" ")] for alt in codes.split(",")]
+    return out
+
+
+def encoding_vector(path, package):
+    """The 256 glyph names of a dvips encoding file (".notdef" where a code is unused)."""
+    tokens = _ps_tokens(need(path, package))
+    start = next(i for i, tok in enumerate(tokens) if tok == "[")
+    end = tokens.index("]", start)
+    names = [tok[1:] for tok in tokens[start + 1:end]]
+    expect(len(names) == 256 and all(tok.startswith("/") for tok in tokens[start + 1:end]),
+           f"{path.name} lists 256 names")
+    return names
 
 
 def afm(font):

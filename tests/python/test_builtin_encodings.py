@@ -4,11 +4,13 @@ simple font whose /Encoding is a stream, and composite fonts whose /Encoding is 
 CMap stream."""
 import pathlib
 import random
+import re
 
 import pytest
 
 import textgen as g
-from _veltrin import extract_text, extract_text_from_path
+from _veltrin import (EncodingDB, LIT, extract_text, extract_text_from_path, glyphname2unicode,
+                      name2unicode)
 
 FONTS = pathlib.Path(__file__).resolve().parents[1] / "fixtures" / "fonts"
 
@@ -27,6 +29,41 @@ LATEX_TEXT = ("Greek letters α, β, γ and π.\n"
 @pytest.mark.parametrize("caching", [True, False])
 def test_latex_math_reads_as_written(fixture, caching):
     assert extract_text_from_path(str(FONTS / fixture), caching=caching) == LATEX_TEXT
+
+
+# What tests/fixtures/fonts/tex-symbols.tex says in its two text lines (white space aside). TeX
+# draws "↦" as a bar and an arrow and "≠" as a slash over "=": TeX's glyph list reads the bar
+# as the arrow it begins and the slash as the combining long solidus.
+TEX_SYMBOL_LINES = ["Amapf′withx↦→yanda̸=b.", "Anorm∥x∥andapair⟨u,v⟩and△ABC."]
+# The two displays: a big parenthesis is still a parenthesis, big operators are n-ary.
+TEX_DISPLAY_SYMBOLS = "()∑∪⋃"
+
+
+@pytest.mark.parametrize("fixture, placeholders", [
+    # pdfTeX: the glyph names come from the programs' own encodings. The four pieces of the
+    # horizontal brace draw only curls and have no text.
+    ("tex-symbols.pdf", ["(cid:122)", "(cid:123)", "(cid:124)", "(cid:125)"]),
+    # Ghostscript: the names come as Differences over WinAnsiEncoding, which keeps its own
+    # letters where a name has no text.
+    ("tex-symbols-gs.pdf", []),
+])
+@pytest.mark.parametrize("caching", [True, False])
+def test_tex_glyph_names_read_as_written(fixture, placeholders, caching):
+    text = extract_text_from_path(str(FONTS / fixture), caching=caching)
+    lines = ["".join(line.split()) for line in text.split("\n") if line.strip()]
+    assert lines[:2] == TEX_SYMBOL_LINES
+    displays = re.sub(r"\(cid:\d+\)", "", "".join(lines[2:]))
+    assert sorted(c for c in displays if c in TEX_DISPLAY_SYMBOLS) == sorted(TEX_DISPLAY_SYMBOLS)
+    assert sorted(re.findall(r"\(cid:\d+\)", text)) == placeholders
+
+
+def test_tex_glyph_names_stay_out_of_the_glyph_list_functions():
+    # The glyph list's own functions know only the Adobe Glyph List.
+    with pytest.raises(KeyError):
+        name2unicode("prime")
+    assert "prime" not in glyphname2unicode()
+    standard = EncodingDB.get_encoding("StandardEncoding")
+    assert EncodingDB.get_encoding("StandardEncoding", [39, LIT("prime")]) == standard
 
 
 def lmodern():
@@ -136,3 +173,20 @@ def test_embedded_cmap(what, cmap, tounicode, content, expected):
     # Without ToUnicode (and without a program) a CID has no text and shows its number.
     pdf = g.type0_cmap_document(g.text_line(content), cmap, tounicode)
     assert text_of(pdf) == expected, what
+
+
+@pytest.mark.parametrize("encoding, ordering, content, expected", [
+    ("UniJIS-UCS2-H", "Japan1", "<3042304430463048304A>", "あいうえお"),
+    ("UniGB-UCS2-H", "GB1", "<4E2D6587>", "中文"),
+    ("UniKS-UTF16-H", "Korea1", "<D55CAE00>", "한글"),
+    # Not a Unicode map: its codes stay CIDs, which have no text here.
+    ("90ms-RKSJ-H", "Japan1", "<3042>", "(cid:12354)"),
+])
+def test_unicode_cmap_codes_are_the_text(encoding, ordering, content, expected):
+    # A composite font over a predefined Unicode CMap, without ToUnicode and without a program.
+    font = ("<< /Type /Font /Subtype /Type0 /BaseFont /VeltrinCJK /Encoding /%s "
+            "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType0 /BaseFont /VeltrinCJK "
+            "/CIDSystemInfo << /Registry (Adobe) /Ordering (%s) /Supplement 0 >> /DW 1000 >>] >>"
+            % (encoding, ordering))
+    pdf = g.document([g.text_line(content)], fonts={"F1": 10}, extra={10: font})
+    assert text_of(pdf) == expected

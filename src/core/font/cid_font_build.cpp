@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/font/cid_font.hpp"
+#include "core/font/cmap_db.hpp"
 #include "core/font/cmap_stream.hpp"
 #include "core/font/encoding_object.hpp"
 #include "core/font/font_spec.hpp"
@@ -15,14 +16,24 @@
 namespace veltrin {
 namespace {
 
+// Whether the font's CIDs are its codes read through a predefined Unicode CMap, so that each
+// CID is the character itself.
+bool cids_are_unicode(const DynCMap& cmap, const CMap* embedded_cmap) {
+  const CMap* map = cmap.cmap_if();
+  if (map == nullptr || map == embedded_cmap) return false;
+  const auto name = map->attrs.find("CMapName");
+  return name != map->attrs.end() && CMapDB::is_unicode_cmap(name->second);
+}
+
 // The CID-to-text map: a ToUnicode stream that maps something (keyed by CID through an
-// embedded CMap), an Identity name, the embedded TrueType cmap of a font whose CIDs are glyph
-// ids, or the built-in Japanese map.
+// embedded CMap), an Identity name, the characters themselves where a Unicode CMap made the
+// CIDs, the embedded TrueType cmap of a font whose CIDs are glyph ids, or the built-in Japanese
+// map.
 std::optional<DynUnicodeMap> get_unicode_map(const PDFDict& spec,
                                              std::optional<ByteView> tounicode_data,
                                              std::optional<ByteView> ttf_data,
                                              const std::optional<std::string>& cidcoding,
-                                             const CMap* embedded_cmap) {
+                                             const DynCMap& cmap, const CMap* embedded_cmap) {
   if (tounicode_data && !tounicode_data->empty()) {
     UnicodeMap parsed = parse_tounicode_cmap(*tounicode_data);
     if (!parsed.is_empty()) {
@@ -36,6 +47,9 @@ std::optional<DynUnicodeMap> get_unicode_map(const PDFDict& spec,
       return DynUnicodeMap(IdentityUnicodeMap{});
     }
   }
+  // Without a ToUnicode map the Unicode CMap's codes are the text: the Japanese map below is
+  // keyed by other codes and would read them as unrelated characters or not at all.
+  if (cids_are_unicode(cmap, embedded_cmap)) return DynUnicodeMap(IdentityUnicodeMap{});
   if ((cidcoding == "Adobe-Identity" || cidcoding == "Adobe-UCS") && ttf_data) {
     // The reader's errors only mean the font has no usable cmap.
     if (auto map = create_unicode_map_from_ttf(*ttf_data)) return DynUnicodeMap(std::move(*map));
@@ -92,7 +106,7 @@ PDFCIDFont PDFCIDFont::build(const PDFDict& spec, const FontInputs& inputs, bool
   font.cmap_ = embedded_cmap ? DynCMap(embedded_cmap) : get_cmap_from_spec(spec);
   font.vertical_ = font.cmap_.is_vertical();
   font.unicode_map_ = get_unicode_map(spec, inputs.tounicode, inputs.truetype,
-                                      get_cidcoding(spec), embedded_cmap.get());
+                                      get_cidcoding(spec), font.cmap_, embedded_cmap.get());
   if (!is_type0) {
     font.cid2unicode_ =
         get_cid2unicode(spec, inputs.builtin_encoding, std::move(cid2unicode_override));

@@ -41,7 +41,7 @@ std::optional<EncodingMap> encoding_from_object(const PDFObject& encoding) {
   if (const PDFObject* b = dict_get(*dict, "BaseEncoding"); b && b->name_if()) {
     base = *b->name_if();
   }
-  return EncodingDB::get_encoding(base, differences_of(&encoding));
+  return EncodingDB::get_encoding(base, differences_of(&encoding), GlyphNaming::Font);
 }
 
 }  // namespace veltrin

@@ -24,8 +24,9 @@ bool base_is_builtin(const PDFObject* encoding);
 std::vector<DiffEntry> differences_of(const PDFObject* encoding);
 
 // A name gives that base encoding; a dictionary gives its BaseEncoding when that is a name
-// (StandardEncoding otherwise) changed by its Differences when that is an array. Any other
-// object, a stream included, gives nothing.
+// (StandardEncoding otherwise) changed by its Differences when that is an array, whose glyph
+// names read as a font reads them (`GlyphNaming::Font`). Any other object, a stream included,
+// gives nothing.
 std::optional<EncodingMap> encoding_from_object(const PDFObject& encoding);
 
 }  // namespace veltrin

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "core/font/glyph_list.hpp"
+#include "core/font/tex_glyph_list.hpp"
 
 namespace veltrin {
 namespace {
@@ -102,7 +102,7 @@ EncodingMap encoding_of_glyph_names(const GlyphNames& names) {
   map.reserve(names.size());
   for (std::size_t code = 0; code < names.size(); ++code) {
     if (names[code].empty()) continue;
-    if (auto text = name2unicode(names[code])) {
+    if (auto text = font_glyph_text(names[code])) {
       map.insert_or_assign(static_cast<std::uint8_t>(code), std::move(*text));
     }
   }

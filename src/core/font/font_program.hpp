@@ -23,7 +23,8 @@ using GlyphNames = std::array<std::string, 256>;
 // (a CID-keyed program) or when no code selects a named glyph.
 std::optional<GlyphNames> read_program_glyph_names(ByteView program, FontProgramKind kind);
 
-// The glyph names as text, through the glyph list; codes whose glyph has no text are left out.
+// The glyph names as text, as a font reads them (`font_glyph_text`); codes whose glyph has no text
+// are left out.
 EncodingMap encoding_of_glyph_names(const GlyphNames& names);
 
 // Both steps: the code-to-text map of the program's built-in encoding, or null.

@@ -132,11 +132,11 @@ std::shared_ptr<const EncodingMap> build_cid2unicode(const PDFDict& spec,
   std::vector<DiffEntry> differences = differences_of(encoding);
   if (builtin == nullptr) {
     return std::make_shared<const EncodingMap>(
-        EncodingDB::get_encoding("StandardEncoding", differences));
+        EncodingDB::get_encoding("StandardEncoding", differences, GlyphNaming::Font));
   }
   if (differences.empty()) return builtin;
   EncodingMap map = *builtin;
-  apply_differences(map, differences);
+  apply_differences(map, differences, GlyphNaming::Font);
   return std::make_shared<const EncodingMap>(std::move(map));
 }
 

@@ -375,6 +375,50 @@ TEST(CIDFont, UnicodeMapSources) {
                   .has_value());
 }
 
+TEST(CIDFont, UnicodeCMapCodesAreTheText) {
+  const auto font = [](PDFObject encoding, std::optional<std::string> tounicode = std::nullopt,
+                       std::optional<std::string> cmap_data = std::nullopt) {
+    const PDFDict spec = dict({{"Encoding", std::move(encoding)},
+                               {"CIDSystemInfo", dict_obj({{"Registry", str("Adobe")},
+                                                           {"Ordering", str("Japan1")}})}});
+    FontInputs inputs;
+    if (tounicode) inputs.tounicode = as_bytes(*tounicode);
+    if (cmap_data) inputs.cmap = as_bytes(*cmap_data);
+    return PDFCIDFont::build(spec, inputs, true, std::nullopt, nullptr);
+  };
+  const auto text = [](const PDFCIDFont& f, const Bytes& codes) {
+    std::string out;
+    for (std::uint32_t cid : f.decode(codes)) out += f.to_unichr(cid).value_or("?");
+    return out;
+  };
+  const Bytes hiragana_a_ka{0x30, 0x42, 0x30, 0x4B};
+  // Without ToUnicode the codes of a Unicode CMap are the characters, not keys of the Japanese
+  // map (which would read 0x2422 as U+3042).
+  EXPECT_EQ(text(font(name("UniJIS-UCS2-H")), hiragana_a_ka), "\u3042\u304B");
+  EXPECT_EQ(text(font(name("UniJIS-UCS2-H")), Bytes{0x24, 0x22}), "\u2422");
+  EXPECT_EQ(text(font(name("UniGB-UTF16-V")), Bytes{0x4E, 0x2D, 0x65, 0x87}), "\u4E2D\u6587");
+  // A surrogate half of a UTF-16 pair is no character on its own.
+  EXPECT_EQ(text(font(name("UniGB-UTF16-H")), Bytes{0xD8, 0x40, 0xDC, 0x0B}), "??");
+  // A stream named by a Unicode CMap whose content is not read decodes the same way.
+  EXPECT_EQ(text(font(stream_obj({{"CMapName", name("UniJIS-UCS2-H")}})), hiragana_a_ka),
+            "\u3042\u304B");
+  // ToUnicode still wins where it maps something.
+  const std::string tounicode =
+      "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+      "1 beginbfchar\n<3042> <0061>\nendbfchar\n";
+  EXPECT_EQ(text(font(name("UniJIS-UCS2-H"), tounicode), hiragana_a_ka), "a?");
+  // Other code maps keep the Japanese map: a listed non-Unicode map, an embedded map whose codes
+  // select CIDs of its own (CID 100 is no key of it, and is not read as "d").
+  EXPECT_EQ(text(font(name("90ms-RKSJ-H")), Bytes{0x24, 0x22}), "\u3042");
+  const std::string embedded =
+      "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+      "1 begincidchar\n<3042> 100\nendcidchar\n";
+  EXPECT_EQ(text(font(stream_obj({{"CMapName", name("UniJIS-UCS2-H")}}), std::nullopt,
+                      embedded),
+                 Bytes{0x30, 0x42}),
+            "?");
+}
+
 TEST(CIDFont, OneByteMapAndOverride) {
   auto override_map = std::make_shared<const EncodingMap>(EncodingMap{{0x41, "\u00C5"}});
   const PDFDict spec = dict({{"Encoding", name("WinAnsiEncoding")}});

@@ -56,10 +56,13 @@ TEST(FontProgram, NamesToText) {
   names[1] = "alpha";
   names[2] = "uni2200";
   names[3] = "f_i";
-  names[4] = "negationslash";  // not in the glyph list
+  names[4] = "negationslash";  // not in the glyph list: TeX's name
   names[5] = "A.sc";
+  names[6] = "parenleftbig";
+  names[7] = "bracehtipupleft";  // in neither list
   const EncodingMap map = encoding_of_glyph_names(names);
-  EXPECT_EQ(map, (EncodingMap{{1, "\u03B1"}, {2, "\u2200"}, {3, "fi"}, {5, "A"}}));
+  EXPECT_EQ(map, (EncodingMap{{1, "\u03B1"}, {2, "\u2200"}, {3, "fi"}, {4, "\u0338"}, {5, "A"},
+                              {6, "("}}));
 }
 
 TEST(FontProgram, RefusedPrograms) {
