@@ -1,5 +1,6 @@
 #include "python/layout.hpp"
 
+#include "python/converters.hpp"
 #include "python/layout_classes.hpp"
 
 namespace veltrin::python {
@@ -12,8 +13,7 @@ void register_layout_group(py::module_& m) {
   register_ltfigure_class(m);
   register_path_classes(m);
   register_ltanno_class(m);
-  // The converter classes follow here: TextConverter, HTMLConverter, XMLConverter,
-  // HOCRConverter, TagExtractor.
+  register_converter_classes(m);
 }
 
 }  // namespace veltrin::python

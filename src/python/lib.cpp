@@ -1,6 +1,7 @@
 // Module start-up: builds the one flat module `_veltrin`, once per process.
 #include <pybind11/pybind11.h>
 
+#include "python/attach.hpp"
 #include "python/casting.hpp"
 #include "python/codec.hpp"
 #include "python/document.hpp"

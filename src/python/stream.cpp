@@ -9,6 +9,7 @@
 #include "core/api/options.hpp"
 #include "core/api/table_stream.hpp"
 #include "python/args.hpp"
+#include "python/async_stream.hpp"
 #include "python/document.hpp"
 #include "python/params.hpp"
 #include "python/table_functions.hpp"
@@ -84,8 +85,7 @@ void register_table_stream(py::module_& m) {
 }  // namespace
 
 void register_stream_group(py::module_& m) {
-  // async_runtime_poc, extract_pages_async and extract_pages_async_from_document come first,
-  // then the table stream class and its function.
+  register_async_functions(m);
   register_table_stream(m);
   m.def("extract_tables_stream_from_document", &extract_tables_stream_from_document,
         "extract_tables_stream_from_document(doc, geometries, table_settings=None, "
