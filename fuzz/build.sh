@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds one harness per decoder with g++ under AddressSanitizer and UndefinedBehaviorSanitizer,
 # each linked with the seeded mutation driver. Output: fuzz/build/fuzz_<name>.
-# `extract` (the whole text road) links the core library of the sanitizer build in build-asan,
-# which it makes first (as scripts/test-sanitized does).
+# `extract` (the whole text road) and `images` (image export) link the core library of the
+# sanitizer build in build-asan, which they make first (as scripts/test-sanitized does).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=fuzz/build
@@ -19,16 +19,16 @@ declare -A sources=(
   [jbig2]="src/core/codec/jbig2_reader.cpp src/core/codec/jbig2_writer.cpp"
   [ccitt]="src/core/codec/ccitt_parser.cpp src/core/codec/ccitt_decoder.cpp src/core/codec/ccitt_tree.cpp src/core/codec/ccitt_tables.cpp src/core/utils/numfmt.cpp"
 )
-if (($# > 0)); then names=("$@"); else names=("${!sources[@]}" extract); fi
+if (($# > 0)); then names=("$@"); else names=("${!sources[@]}" extract images); fi
 core_libs=(build-asan/src/core/libveltrin_core.a -lz -lcrypto -licuuc -licui18n -ltbb -ldl)
-if [[ " ${names[*]} " == *" extract "* ]]; then
+if [[ " ${names[*]} " == *" extract "* || " ${names[*]} " == *" images "* ]]; then
   BUILD_DIR=build-asan VELTRIN_SANITIZE=address scripts/build -DVELTRIN_BUILD_PYTHON=OFF \
     -DVELTRIN_BUILD_BENCH=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" >/dev/null
 fi
 pids=()
 for name in "${names[@]}"; do
   # shellcheck disable=SC2086  # the source lists split on purpose
-  if [[ $name == extract ]]; then
+  if [[ $name == extract || $name == images ]]; then
     g++ "${flags[@]}" -o "$out/fuzz_$name" "fuzz/fuzz_$name.cpp" fuzz/driver.cpp "${core_libs[@]}" &
   else
     g++ "${flags[@]}" -o "$out/fuzz_$name" "fuzz/fuzz_$name.cpp" "${common[@]}" ${sources[$name]} &

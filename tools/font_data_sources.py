@@ -7,7 +7,12 @@ Every source is a file of a Debian package that scripts/setup installs:
 - Adobe's Core 14 AFM files, in matplotlib's mpl-data/fonts/pdfcorefonts of
   `python-matplotlib-data`;
 - Ghostscript's encoding vectors (gs_std_e.ps, gs_il1_e.ps, gs_mro_e.ps, gs_wan_e.ps,
-  gs_pdf_e.ps), in `libgs10-common`.
+  gs_pdf_e.ps), in `libgs10-common`;
+- the ITC Zapf Dingbats Glyph List, one column of Ghostscript's Resource/Decoding/Unicode table,
+  in `libgs10-common`;
+- TeX Live's extensions of the Adobe Glyph List for TeX fonts (texglyphlist.txt) and the
+  TeX math extension encoding vector (texmext.enc, the code order of the cmex fonts), in
+  `texlive-base`.
 
 Only the standard library is used, so any Python 3 can run the generators; the files are read as
 data and nothing of those packages is imported.
@@ -24,6 +29,10 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 AGL_PY = pathlib.Path("/usr/lib/python3/dist-packages/fontTools/agl.py")
 AFM_DIR = pathlib.Path("/usr/share/matplotlib/mpl-data/fonts/pdfcorefonts")
 GS_INIT_GLOB = "/usr/share/ghostscript/*/Resource/Init"
+GS_DECODING_GLOB = "/usr/share/ghostscript/*/Resource/Decoding/Unicode"
+TEXMF = pathlib.Path("/usr/share/texlive/texmf-dist")
+TEX_GLYPH_LIST = TEXMF / "fonts/map/glyphlist/texglyphlist.txt"
+TEX_MATH_EXTENSION_ENC = TEXMF / "fonts/enc/dvips/base/texmext.enc"
 
 
 def need(path, package):
@@ -58,8 +67,46 @@ def single_code_glyphs():
     return {name: cps[0] for name, cps in glyph_list().items() if len(cps) == 1}
 
 
+def tex_glyph_list():
+    """Glyph name -> its alternatives, each a list of code points, in the order TeX Live's
+    texglyphlist.txt gives them ("Delta;2206,0394" has two alternatives of one code point,
+    "SS;0053 0053" one alternative of two)."""
+    out = {}
+    text = need(TEX_GLYPH_LIST, "texlive-base").read_text(encoding="ascii")
+    for line in text.split("\n"):
+        if not line or line.startswith("#"):
+            continue
+        name, codes = line.split(";")
+        expect(name not in out, f"{name} is listed once in texglyphlist.txt")
+        out[name] = [[int(c, 16) for c in alt.split(" ")] for alt in codes.split(",")]
+    return out
+
+
+def encoding_vector(path, package):
+    """The 256 glyph names of a dvips encoding file (".notdef" where a code is unused)."""
+    tokens = _ps_tokens(need(path, package))
+    start = next(i for i, tok in enumerate(tokens) if tok == "[")
+    end = tokens.index("]", start)
+    names = [tok[1:] for tok in tokens[start + 1:end]]
+    expect(len(names) == 256 and all(tok.startswith("/") for tok in tokens[start + 1:end]),
+           f"{path.name} lists 256 names")
+    return names
+
+
 def afm(font):
     """(header fields, [(name, advance width)]) of one Core 14 AFM file."""
+    header, glyphs = afm_glyphs(font)
+    return header, [(fields["N"], int(fields["WX"])) for fields in glyphs]
+
+
+def afm_codes(font):
+    """[(code, name)] of the glyphs that one Core 14 AFM file encodes (code -1 is left out)."""
+    _, glyphs = afm_glyphs(font)
+    return [(int(fields["C"]), fields["N"]) for fields in glyphs if int(fields["C"]) >= 0]
+
+
+def afm_glyphs(font):
+    """(header fields, [fields of each glyph line]) of one Core 14 AFM file."""
     path = need(AFM_DIR / f"{font}.afm", "python-matplotlib-data")
     header, glyphs = {}, []
     in_metrics = False
@@ -75,11 +122,35 @@ def afm(font):
                 if part:
                     key, _, value = part.partition(" ")
                     fields[key] = value.strip()
-            glyphs.append((fields["N"], int(fields["WX"])))
+            glyphs.append(fields)
         elif not in_metrics:
             key, _, value = line.partition(" ")
             header.setdefault(key, value.strip())
     return header, glyphs
+
+
+def zapf_dingbats_glyphs():
+    """Glyph name -> code point of the ITC Zapf Dingbats Glyph List (names a1 to a191 and the
+    like), read from its column of Ghostscript's Unicode decoding table. The table's columns are
+    separated by exactly two spaces; its header names them, the Zapf Dingbats list fourth."""
+    files = sorted(glob.glob(GS_DECODING_GLOB))
+    if not files:
+        sys.exit(f"no {GS_DECODING_GLOB}: install the Debian package libgs10-common")
+    text = pathlib.Path(files[-1]).read_text(encoding="latin-1")
+    if "[ZDGL2] ITC Zapf Dingbats Glyph List" not in text:
+        sys.exit(f"{files[-1]} does not hold the Zapf Dingbats list")
+    out = {}
+    for line in text.splitlines():
+        if not line.startswith("16#"):
+            continue
+        columns = line.split("  ")
+        if len(columns) < 4:
+            continue
+        for name in columns[3].split(" "):
+            if name:
+                expect(name not in out, f"{name} is listed once")
+                out[name] = int(columns[0][3:], 16)
+    return out
 
 
 def _ps_tokens(path):

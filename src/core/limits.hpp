@@ -47,11 +47,22 @@ inline constexpr std::size_t kMaxPropertyValues = 10'000;
 // Decoded size of one stream; the image export uses the same ceiling.
 inline constexpr std::size_t kMaxDecodedStreamSize = 268'435'456;
 
+// Characters of an image's name that go into the name of its exported file. Names come from the
+// file, and file systems refuse file names of more than 255 bytes.
+inline constexpr std::size_t kMaxImageNameLength = 100;
+
 // Decoded content one page may run: its content streams and the forms it draws, together. A
 // page naming one compressed stream a thousand times, or drawing a form that decodes to the
 // limit above again and again, would otherwise decode and hold it each time. Streams and forms
 // past it are left out.
 inline constexpr std::size_t kMaxPageContentBytes = kMaxDecodedStreamSize;
+
+// Decoded font programs one page may read, over its content and the forms it draws: a page
+// can name many font objects, each with a program that inflates to the stream limit. Each font
+// object counts once per page, whether it is built or taken from the document's font cache.
+// A program that would pass it is left out (the font is built from its dictionary alone), and
+// so is every later one on the page.
+inline constexpr std::size_t kMaxPageFontProgramBytes = kMaxDecodedStreamSize;
 
 // Pixels in one line of a Group 4 fax image decoded for a caller. The decoder keeps lines at a
 // byte per pixel and a single coded bit can complete a whole line, so the width multiplies the
@@ -77,6 +88,10 @@ inline constexpr std::size_t kMaxToUnicodeBytes = std::size_t{8} << 20;
 // Map entries one ToUnicode stream may add, over all its sections. One cidrange line alone can
 // ask for every scalar value (1,112,064 entries); later lines are skipped once this is spent.
 inline constexpr std::size_t kMaxToUnicodeEntries = 2'000'000;
+
+// Code-space ranges one embedded CMap stream may declare; each code of a string is tried against
+// them. Real maps declare a handful; later ones are ignored.
+inline constexpr std::size_t kMaxCodespaceRanges = 256;
 
 // Character codes the TrueType cmap reader may visit for one font, over every subtable it reads.
 // Overlapping segments, large format 2 subheaders or many encoding records naming one subtable

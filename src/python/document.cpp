@@ -93,6 +93,11 @@ ConvertOptions document_options(py::handle py_doc, bool resolve_refs) {
   return options;
 }
 
+const PDFDocument::Ptr& arg_document(py::handle value, const char* param) {
+  if (!py::isinstance<PyPDFDocument>(value)) raise_type_error(param, "PDFDocument", value);
+  return value.cast<const PyPDFDocument&>().inner;
+}
+
 py::bytes decode_stream_with_py_doc(py::handle doc, const PDFStream& stream) {
   if (!py::isinstance<PyPDFDocument>(doc)) {
     throw py::type_error(std::string("doc must be a PDFDocument, not ") +

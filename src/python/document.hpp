@@ -36,6 +36,10 @@ PDFDocument::Ptr open_document(PdfInput input, const std::string& password, std:
 PDFDocument::Ptr open_document_at_path(const std::string& path, const std::string& password,
                                        std::size_t capacity);
 
+// The core document of a `doc` argument: a PDFDocument (a subclass too), else TypeError naming
+// the parameter.
+const PDFDocument::Ptr& arg_document(py::handle value, const char* param = "doc");
+
 // Resolves references through the core document.
 ObjectLookup document_lookup(const PDFDocument::Ptr& doc);
 // The document flavour of conversion: names as outside literals, the document handed on.

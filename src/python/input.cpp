@@ -1,6 +1,5 @@
 #include "python/input.hpp"
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -8,13 +7,12 @@
 #include <memory>
 #include <sys/stat.h>
 
+#include "python/attach.hpp"
 #include "python/convert.hpp"
 
 namespace veltrin::python {
 
 namespace {
-
-std::atomic<bool> g_finalizing{false};
 
 // An exported buffer. Py_buffer may point into itself (shape at its own len), so it is never
 // copied: it lives where it was filled until it is released.
@@ -30,15 +28,11 @@ class ExportedBuffer {
     if (!byte_items()) release();
   }
   ~ExportedBuffer() {
-    if (!exported_ || interpreter_finalizing()) return;
-    if (PyGILState_Check()) {
-      PyBuffer_Release(&view_);
-      return;
-    }
-    // The last holder of a shared buffer may be any thread.
-    PyGILState_STATE state = PyGILState_Ensure();
-    PyBuffer_Release(&view_);
-    PyGILState_Release(state);
+    if (!exported_) return;
+    // The last holder of a shared buffer may be any thread; once the interpreter is shutting
+    // down the export is left as it is.
+    const AttachedThread attached;
+    if (attached.ok()) PyBuffer_Release(&view_);
   }
   ExportedBuffer(const ExportedBuffer&) = delete;
   ExportedBuffer& operator=(const ExportedBuffer&) = delete;
@@ -81,22 +75,6 @@ bool is_regular_file(const std::string& path) {
 }
 
 }  // namespace
-
-bool interpreter_finalizing() {
-  if (g_finalizing.load(std::memory_order_acquire)) return true;
-#if PY_VERSION_HEX >= 0x030D0000
-  return Py_IsFinalizing() != 0;
-#else
-  return _Py_IsFinalizing() != 0;
-#endif
-}
-
-void install_finalization_hook(py::module_& m) {
-  py::module_ atexit = py::module_::import("atexit");
-  atexit.attr("register")(py::cpp_function(
-      [] { g_finalizing.store(true, std::memory_order_release); }));
-  (void)m;
-}
 
 PdfInput pdf_input_from_py(py::handle obj, const char* error_message) {
   auto buffer = std::make_shared<ExportedBuffer>(obj);

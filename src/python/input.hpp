@@ -37,8 +37,4 @@ struct BytesAndPath {
 // Bytes-like object, path-like object naming an existing file, or readable file object.
 BytesAndPath read_bytes_and_path(py::handle obj);
 
-// True once the interpreter is shutting down: threads must no longer attach to it.
-bool interpreter_finalizing();
-void install_finalization_hook(py::module_& m);
-
 }  // namespace veltrin::python

@@ -1,12 +1,16 @@
 // Module start-up: builds the one flat module `_veltrin`, once per process.
 #include <pybind11/pybind11.h>
 
+#include "python/attach.hpp"
 #include "python/casting.hpp"
 #include "python/codec.hpp"
 #include "python/document.hpp"
 #include "python/font.hpp"
+#include "python/image.hpp"
 #include "python/input.hpp"
+#include "python/layout.hpp"
 #include "python/params.hpp"
+#include "python/stream.hpp"
 #include "python/table.hpp"
 #include "python/utils.hpp"
 
@@ -19,8 +23,7 @@ PyModuleDef g_module_def{};
 PyObject* g_module = nullptr;                 // the built module, once it is complete
 PyInterpreterState* g_interpreter = nullptr;  // the interpreter that first imported it
 
-// The groups, in the order the module publishes them. Groups still to come keep their place:
-// ImageWriter, layout and stream between the font and table groups.
+// The groups, in the order the module publishes them.
 void populate(py::module_& m) {
   m.attr("__version__") = VELTRIN_VERSION;
   register_laparams_class(m);
@@ -28,6 +31,9 @@ void populate(py::module_& m) {
   register_codec_group(m);
   register_document_group(m);
   register_font_group(m);
+  register_image_writer_class(m);
+  register_layout_group(m);
+  register_stream_group(m);
   register_table_group(m);
   register_utils_group(m);
   install_finalization_hook(m);

@@ -1,13 +1,16 @@
 #include "python/table.hpp"
 
+#include "python/table_functions.hpp"
 #include "python/whole_document.hpp"
 
 namespace veltrin::python {
 
 void register_table_group(py::module_& m) {
-  // extract_text, extract_text_from_path; the page, page-processing, table and repair functions
-  // follow them here as they are added.
   register_text_functions(m);
+  register_page_functions(m);
+  register_processing_functions(m);
+  register_table_functions(m);
+  register_repair_function(m);
 }
 
 }  // namespace veltrin::python

@@ -1,5 +1,6 @@
 """Every real-world PDF of the shared sample collection opens and reads without a crash."""
 import pathlib
+import re
 
 import pytest
 
@@ -41,3 +42,18 @@ def test_corpus_file_text(path):
     # One form feed ends every page the page tree yields; the object cache changes nothing.
     assert text.count("\f") == len(_veltrin.PDFDocument.from_path(str(path), password).get_pages())
     assert _veltrin.extract_text(path.read_bytes(), password=password, caching=False) == text
+
+
+GEOTOPO = CORPUS / "GeoTopo-komprimiert.pdf"
+
+
+@pytest.mark.skipif(not GEOTOPO.is_file(), reason="the shared corpus is not beside the project")
+def test_tex_math_book_reads_its_symbols():
+    # A LaTeX book whose math fonts carry no ToUnicode: primes, angle brackets, big delimiters
+    # and operators read as text through the fonts' glyph names. What stays a placeholder draws
+    # no character: the pieces of horizontal braces and the glyphs of picture fonts (175 of them;
+    # 1380 when the TeX glyph names were not read).
+    text = _veltrin.extract_text_from_path(str(GEOTOPO))
+    assert len(re.findall(r"\(cid:\d+\)", text)) <= 175
+    for symbol in "′⟨⟩∑⋃↦∥△":
+        assert symbol in text, symbol

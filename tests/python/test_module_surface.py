@@ -18,7 +18,17 @@ def test_attribute_order_follows_the_groups():
              "PDFResourceManager", "PSLiteral", "PSKeyword", "PSBaseParser",
              "PSStackParser", "PDFParser", "PDFDocument", "PDFStream", "PDFPage", "NumberTree",
              "LIT", "KWD", "decode_text", "isnumber", "PDFDocEncoding", "INF", "MATRIX_IDENTITY",
-             "KEYWORD_PROC_BEGIN", "KEYWORD_DICT_END", "extract_text", "extract_text_from_path",
+             "KEYWORD_PROC_BEGIN", "KEYWORD_DICT_END", "ImageWriter",
+             "LTPage", "LTChar", "LTTextLineHorizontal", "LTTextLineVertical",
+             "LTTextBoxHorizontal", "LTTextBoxVertical", "LTImage", "LTFigure", "LTRect", "LTLine",
+             "LTCurve", "LTAnno", "TextConverter", "HTMLConverter", "XMLConverter",
+             "HOCRConverter", "TagExtractor", "async_runtime_poc", "extract_pages_async",
+             "extract_pages_async_from_document", "PyTableStream",
+             "extract_tables_stream_from_document",
+             "extract_text", "extract_text_from_path", "extract_pages", "extract_pages_from_path",
+             "extract_pages_with_images", "extract_pages_with_images_from_path",
+             "process_page", "process_pages", "extract_tables_from_document",
+             "_extract_tables_core", "_extract_tables_from_page_objects", "repair_pdf",
              "mult_matrix", "translate_matrix", "apply_matrix_pt", "apply_matrix_rect",
              "format_int_alpha", "format_int_roman", "shorten_str", "reorder_text_for_output",
              "unpad_aes", "Plane"]
@@ -42,7 +52,10 @@ def public_callables():
 
 @pytest.mark.parametrize("name, obj", list(public_callables()), ids=lambda v: v if isinstance(v, str) else "")
 def test_every_callable_has_a_signature(name, obj):
-    if name in ("PDFPage", "CMapDB", "EncodingDB"):  # not made by calling the class
+    # Not made by calling the class.
+    if name in ("PDFPage", "CMapDB", "EncodingDB", "PyTableStream", "LTPage", "LTChar",
+                "LTTextLineHorizontal", "LTTextLineVertical", "LTTextBoxHorizontal",
+                "LTTextBoxVertical", "LTImage", "LTFigure"):
         return
     sig = inspect.signature(obj)
     assert all(p.name.isidentifier() for p in sig.parameters.values()), name

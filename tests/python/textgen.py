@@ -161,3 +161,79 @@ def break_xref_table(pdf):
     start = pdf.rindex(b"\nxref\n") + len(b"\nxref\n")
     end = pdf.index(b"\n", start)
     return pdf[:start] + b"x" * (end - start) + pdf[end:]
+
+
+# A symbolic Type 1 program of the Latin Modern fonts (Debian package lmodern, which scripts/setup
+# installs): LM Math Italic, whose own encoding puts the Greek letters at 197-236 (alpha 208,
+# beta 209, gamma 210, pi 222) and keeps comma 44, period 46 and the Latin letters in place.
+LMODERN_MATH_ITALIC = "/usr/share/texmf/fonts/type1/public/lm/lmmi10.pfb"
+
+
+def pfb_segments(path):
+    """The clear-text, encrypted and trailing parts of a PFB file, as a FontFile stream holds
+    them (with /Length1, /Length2 and /Length3)."""
+    data = open(path, "rb").read()
+    parts, pos = [], 0
+    while pos + 2 <= len(data) and data[pos] == 0x80 and data[pos + 1] in (1, 2):
+        length = int.from_bytes(data[pos + 2:pos + 6], "little")
+        parts.append(data[pos + 6:pos + 6 + length])
+        pos += 6 + length
+    assert len(parts) == 3, f"{path}: {len(parts)} segments"
+    return parts
+
+
+def type1_font_document(content, program=None, encoding="", tounicode=None,
+                        basefont="LMMathItalic10-Regular", extra=None):
+    """A simple Type 1 font named F1 with `program` (the three FontFile parts, or bytes cut from
+    them) embedded, an optional /Encoding entry (PDF syntax) and an optional ToUnicode map;
+    `extra` adds objects (numbers 14 on)."""
+    font = ("<< /Type /Font /Subtype /Type1 /BaseFont /%s /FontDescriptor 11 0 R %s %s >>"
+            % (basefont, "/Encoding " + encoding if encoding else "",
+               "/ToUnicode 13 0 R" if tounicode else ""))
+    descriptor = ("<< /Type /FontDescriptor /FontName /%s /Flags 4 /FontBBox [-32 -250 1048 750] "
+                  "/ItalicAngle -14 /Ascent 694 /Descent -194 /CapHeight 683 /StemV 72 %s >>"
+                  % (basefont, "/FontFile 12 0 R" if program is not None else ""))
+    extra = {10: font, 11: descriptor, **(extra or {})}
+    if program is not None:
+        if isinstance(program, bytes):
+            extra[12] = ("/Length1 %d /Length2 0 /Length3 0" % len(program), program)
+        else:
+            lengths = "/Length1 %d /Length2 %d /Length3 %d" % tuple(len(p) for p in program)
+            extra[12] = (lengths, b"".join(program))
+    if tounicode:
+        extra[13] = ("", tounicode)
+    return document([content], fonts={"F1": 10}, extra=extra)
+
+
+def embedded_cmap(body, name="Veltrin-Custom", usecmap=None):
+    """The text of a CMap stream for a composite font's /Encoding; `body` holds its code space
+    and cidchar/cidrange sections."""
+    lines = ["%!PS-Adobe-3.0 Resource-CMap", "/CIDInit /ProcSet findresource begin",
+             "12 dict begin", "begincmap",
+             "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> def",
+             "/CMapName /%s def" % name, "/CMapType 1 def"]
+    if usecmap:
+        lines.append("/%s usecmap" % usecmap)
+    lines += [body, "endcmap", "CMapName currentdict /CMap defineresource pop", "end", "end"]
+    return "\n".join(lines)
+
+
+def type0_cmap_document(content, cmap, tounicode=None, name="Veltrin-Custom"):
+    """A composite font named F1 whose /Encoding is the CMap stream `cmap`, over a CIDFontType2
+    descendant without a program, with an optional ToUnicode map."""
+    extra = {
+        10: ("<< /Type /Font /Subtype /Type0 /BaseFont /VeltrinCID /Encoding 14 0 R "
+             "/DescendantFonts [11 0 R] %s >>" % ("/ToUnicode 15 0 R" if tounicode else "")),
+        11: ("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /VeltrinCID "
+             "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
+             "/FontDescriptor 12 0 R /DW 500 >>"),
+        12: ("<< /Type /FontDescriptor /FontName /VeltrinCID /Flags 32 "
+             "/FontBBox [0 -200 1000 800] /ItalicAngle 0 /Ascent 800 /Descent -200 "
+             "/CapHeight 700 /StemV 80 >>"),
+        14: ("/Type /CMap /CMapName /%s /CIDSystemInfo << /Registry (Adobe) /Ordering "
+             "(Identity) /Supplement 0 >> /Filter /FlateDecode" % name,
+             zlib.compress(cmap.encode("latin-1"))),
+    }
+    if tounicode:
+        extra[15] = ("", tounicode)
+    return document([content], fonts={"F1": 10}, extra=extra)

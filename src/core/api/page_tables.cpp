@@ -16,6 +16,16 @@ Result<std::vector<table::TableText>> extract_page_tables(const PDFPage& page,
                                                           const table::TableSettings& settings,
                                                           const LAParams& laparams, bool caching) {
   PageArena arena;
+  return extract_page_tables(page, pageid, doc, geometry, settings, laparams, caching, arena);
+}
+
+Result<std::vector<table::TableText>> extract_page_tables(const PDFPage& page,
+                                                          std::int32_t pageid,
+                                                          const PDFDocument::Ptr& doc,
+                                                          const table::PageGeometry& geometry,
+                                                          const table::TableSettings& settings,
+                                                          const LAParams& laparams, bool caching,
+                                                          PageArena& arena) {
   PDFResourceManager rsrcmgr = PDFResourceManager::with_caching(caching);
   PDFTableCollector collector(laparams, pageid, arena);
   Result<ArenaPage> arena_page = process_page_arena(page, collector, rsrcmgr, doc);

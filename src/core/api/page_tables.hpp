@@ -9,6 +9,7 @@
 #include "core/document/catalog.hpp"
 #include "core/document/page.hpp"
 #include "core/error/error.hpp"
+#include "core/layout/arena.hpp"
 #include "core/layout/params.hpp"
 #include "core/layout/table/settings.hpp"
 #include "core/layout/table/table.hpp"
@@ -24,5 +25,15 @@ Result<std::vector<table::TableText>> extract_page_tables(const PDFPage& page,
                                                           const table::PageGeometry& geometry,
                                                           const table::TableSettings& settings,
                                                           const LAParams& laparams, bool caching);
+
+// The same in a worker's arena, which the caller has reset and does not touch until the call
+// returns.
+Result<std::vector<table::TableText>> extract_page_tables(const PDFPage& page,
+                                                          std::int32_t pageid,
+                                                          const PDFDocument::Ptr& doc,
+                                                          const table::PageGeometry& geometry,
+                                                          const table::TableSettings& settings,
+                                                          const LAParams& laparams, bool caching,
+                                                          PageArena& arena);
 
 }  // namespace veltrin

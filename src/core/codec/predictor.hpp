@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "core/error/error.hpp"
 #include "core/model/bytes.hpp"
 
 namespace veltrin {
@@ -13,6 +14,11 @@ namespace veltrin {
 // not fit 64 bits give an empty result, as any other row longer than the data.
 Bytes apply_png_predictor(ByteView data, std::uint64_t columns, std::uint64_t colors,
                           std::uint64_t bits_per_component);
+
+// The same rows, but a row type above 4 fails the whole call with DecodeError "invalid PNG
+// predictor", for callers that must not hand on data they could not undo.
+Result<Bytes> apply_png_predictor_strict(ByteView data, std::uint64_t columns,
+                                         std::uint64_t colors, std::uint64_t bits_per_component);
 
 // The PNG Paeth predictor with its tie order: left, then up, then up-left.
 std::uint8_t paeth_predictor(std::uint8_t left, std::uint8_t up, std::uint8_t up_left);

@@ -16,8 +16,11 @@
 namespace veltrin {
 
 PDFLayoutAnalyzer::PDFLayoutAnalyzer(std::optional<LAParams> laparams, std::int32_t pageno,
-                                     PageArena& arena)
-    : pageno_(pageno), laparams_(std::move(laparams)), arena_(arena) {}
+                                     PageArena& arena, SharedImageWriter image_writer)
+    : pageno_(pageno),
+      laparams_(std::move(laparams)),
+      image_writer_(std::move(image_writer)),
+      arena_(arena) {}
 
 void PDFLayoutAnalyzer::begin_page(const Rect& mediabox, const Matrix& ctm) {
   const Rect box = apply_matrix_rect(ctm, mediabox);
@@ -117,8 +120,12 @@ void PDFLayoutAnalyzer::render_image(std::string_view name, const PDFStream& str
       }
     }
   }
-  // Image files are written only by the image-exporting entry point, which attaches a writer;
-  // no device here has one.
+  if (image_writer_) {
+    std::vector<std::string_view> names;
+    names.reserve(colorspace.size());
+    for (StrKey key : colorspace) names.push_back(arena_.resolve(key));
+    (void)image_writer_.export_image(name, stream, srcsize, bits, names);
+  }
   cur_item_->items.push_back(ArenaImage{arena_.intern(name), cur_item_->bbox, srcsize, imagemask,
                                         bits, std::move(colorspace)});
 }

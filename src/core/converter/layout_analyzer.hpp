@@ -20,6 +20,7 @@
 #include "core/arena/bump_list.hpp"
 #include "core/converter/glyph_boxes.hpp"
 #include "core/converter/path_ops.hpp"
+#include "core/image/shared_writer.hpp"
 #include "core/interp/device_values.hpp"
 #include "core/layout/arena.hpp"
 #include "core/layout/arena_records.hpp"
@@ -31,8 +32,6 @@
 #include "core/utils/geometry.hpp"
 
 namespace veltrin {
-
-class ImageWriter;
 
 // The page or an open figure: where new records go.
 struct ArenaContainer {
@@ -87,7 +86,9 @@ struct GlyphRun {
 class PDFLayoutAnalyzer {
  public:
   // Records go into `arena`, which the analyzer uses exclusively until it is dropped.
-  PDFLayoutAnalyzer(std::optional<LAParams> laparams, std::int32_t pageno, PageArena& arena);
+  // With an image writer, every recorded image is also exported to a file.
+  PDFLayoutAnalyzer(std::optional<LAParams> laparams, std::int32_t pageno, PageArena& arena,
+                    SharedImageWriter image_writer = {});
   PDFLayoutAnalyzer(const PDFLayoutAnalyzer&) = delete;
   PDFLayoutAnalyzer& operator=(const PDFLayoutAnalyzer&) = delete;
 
@@ -122,7 +123,9 @@ class PDFLayoutAnalyzer {
   // left out.
   void paint_path(const PDFGraphicState& gstate, bool stroke, bool fill, bool evenodd,
                   std::span<const PathOp> ops);
-  // An image placed by the figure that the interpreter opens around it.
+  // An image placed by the figure that the interpreter opens around it. With an image writer it
+  // is exported too; a failed export is ignored. An image left out of a full page is not
+  // exported either.
   void render_image(std::string_view name, const PDFStream& stream);
 
   void begin_tag(const PSLiteral& tag, const PDFStackDict* props);
@@ -158,7 +161,7 @@ class PDFLayoutAnalyzer {
   std::optional<ArenaContainer> cur_item_;
   Matrix ctm_{};
   // Exports images when present; attached by the image-exporting entry point only.
-  std::shared_ptr<ImageWriter> image_writer_;
+  SharedImageWriter image_writer_;
   ArenaContext arena_;
   std::vector<MarkedContentState> marked_content_stack_;
   bool keep_groups_ = true;

@@ -45,8 +45,9 @@ class RecordingDevice : public PDFDevice {
   PDFLayoutAnalyzer analyzer;
 
  protected:
-  RecordingDevice(std::optional<LAParams> laparams, std::int32_t pageno, PageArena& arena)
-      : analyzer(std::move(laparams), pageno, arena) {}
+  RecordingDevice(std::optional<LAParams> laparams, std::int32_t pageno, PageArena& arena,
+                  SharedImageWriter image_writer = {})
+      : analyzer(std::move(laparams), pageno, arena, std::move(image_writer)) {}
 
  private:
   std::vector<PathOp> ops_;
@@ -58,6 +59,10 @@ class PDFPageAggregator : public RecordingDevice {
   // `pageno` becomes the id of the page; the arena is used exclusively by this device.
   PDFPageAggregator(std::optional<LAParams> laparams, std::int32_t pageno, PageArena& arena)
       : RecordingDevice(std::move(laparams), pageno, arena) {}
+  // The same, exporting every image it records through the shared writer.
+  PDFPageAggregator(std::optional<LAParams> laparams, std::int32_t pageno,
+                    SharedImageWriter image_writer, PageArena& arena)
+      : RecordingDevice(std::move(laparams), pageno, arena, std::move(image_writer)) {}
 
   // A finished page replaces the one before.
   void end_page(std::uint32_t /*pageid*/) {

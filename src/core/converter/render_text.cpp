@@ -57,6 +57,19 @@ ArenaChar glyph_record(const GlyphStyle& style, const Rect& bbox, StrKey text, d
   return ch;
 }
 
+// A font's Descent is meant as the depth of its letters below the baseline, and for text fonts
+// it is (a fifth to a third of the em). Symbol and math fonts (TeX's cmsy and cmex, OpenType math
+// fonts) give the depth of their largest glyph instead, up to several ems: every character box
+// of such a font would then sit an em below its glyph, off the line it is set on, and lines of
+// formulas would fall apart. Past half an em the descent is taken as the usual quarter em.
+constexpr double kDeepestTextDescent = -0.5;
+constexpr double kUsualDescent = -0.25;
+
+double box_descent(const PDFCIDFont& font) {
+  const double descent = font.get_descent();
+  return descent < kDeepestTextDescent ? kUsualDescent : descent;
+}
+
 }  // namespace
 
 double PDFLayoutAnalyzer::render_char(const Matrix& matrix, std::uint32_t cid,
@@ -88,7 +101,7 @@ double PDFLayoutAnalyzer::render_char(const Matrix& matrix, std::uint32_t cid,
     const CharDisp textdisp = font.char_disp(cid);
     const CharDisp::Vertical* disp = vertical ? textdisp.vertical_if() : nullptr;
     if (disp == nullptr) {
-      const double y0 = rise + fontsize * font.get_descent();
+      const double y0 = rise + fontsize * box_descent(font);
       box = Rect{0.0, y0, adv, fontsize + y0};
     } else {
       const double vy = (fontsize * (1000.0 - disp->vy)) * 0.001;
@@ -152,7 +165,7 @@ void render_text_sequence(PDFLayoutAnalyzer& analyzer, PDFTextState& textstate,
   const auto run_for = [&]() -> const GlyphRun& {
     if (!run) {
       if (!vertical) {
-        const double y0 = rise + fontsize * font->get_descent();
+        const double y0 = rise + fontsize * box_descent(*font);
         boxes.emplace(m, y0, fontsize + y0);
       }
       run = GlyphRun{font.get(),   fontsize, scaling, rise, &style_for(),

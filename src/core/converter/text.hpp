@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -13,7 +12,9 @@
 #include <variant>
 #include <vector>
 
+#include "core/converter/item_walk.hpp"
 #include "core/converter/output_sink.hpp"
+#include "core/converter/page_writer.hpp"
 #include "core/converter/text_records.hpp"
 #include "core/layout/container.hpp"
 #include "core/layout/params.hpp"
@@ -22,16 +23,15 @@
 namespace veltrin {
 
 template <OutputSink Sink>
-class TextConverter {
+class TextConverter : public PageWriter<Sink> {
+  using Base = PageWriter<Sink>;
+
  public:
   // `codec` and `pageno` are kept for the caller but change nothing: the output is always
   // UTF-8 and page numbers come from the pages. Writes nothing yet.
   TextConverter(Sink outfp, std::string codec, std::int32_t pageno,
                 std::optional<LAParams> laparams, bool showpageno)
-      : outfp_(std::move(outfp)),
-        codec_(std::move(codec)),
-        pageno_(pageno),
-        laparams_(std::move(laparams)),
+      : Base(std::move(outfp), std::move(codec), pageno, std::move(laparams)),
         showpageno_(showpageno) {}
 
   // Writes one page: its page-number line when asked for, its items, a form feed. The page is
@@ -66,43 +66,22 @@ class TextConverter {
     write_text(scratch_);
   }
 
-  // One item and everything inside it, in order. Figures and pages are walked without
-  // recursion, however deep they nest.
+  // One item and everything inside it, in order, however deep figures nest.
   void render_item(const LTItem& item) {
-    std::vector<std::pair<const LTItem*, const LTItem*>> pending;
-    const auto enter = [&](const LTItem& it) {
-      std::span<const LTItem> children = render_own(it);
-      if (!children.empty()) {
-        pending.emplace_back(children.data(), children.data() + children.size());
-      }
-    };
-    enter(item);
-    while (!pending.empty()) {
-      auto& [next, end] = pending.back();
-      if (next == end) {
-        pending.pop_back();
-        continue;
-      }
-      const LTItem& child = *next++;
-      enter(child);
-    }
+    walk_items(
+        item, [this](const LTItem& it) { return render_own(it); }, [](const LTItem&) {});
   }
 
   // The UTF-8 bytes of `text` in one write; an output error is dropped.
-  void write_text(std::string_view text) { (void)veltrin::write_text(outfp_, text); }
-  void flush() { (void)outfp_.flush(); }
+  void write_text(std::string_view text) { this->put(text); }
 
-  Sink& outfp() { return outfp_; }
-  const std::string& codec() const { return codec_; }
-  std::int32_t pageno() const { return pageno_; }
-  const std::optional<LAParams>& laparams() const { return laparams_; }
   bool showpageno() const { return showpageno_; }
 
  private:
-  // Writes what belongs to the item itself and returns the items it contains.
-  std::span<const LTItem> render_own(const LTItem& item) {
+  // Writes what belongs to the item itself; true for a figure or page, whose items come next.
+  bool render_own(const LTItem& item) {
     return std::visit(
-        [&](const auto& it) -> std::span<const LTItem> {
+        [&](const auto& it) {
           using T = std::decay_t<decltype(it)>;
           if constexpr (std::is_same_v<T, LTChar> || std::is_same_v<T, LTAnno>) {
             write_text(it.text);
@@ -113,17 +92,13 @@ class TextConverter {
             write_text("\n");
           } else if constexpr (std::is_same_v<T, Owned<LTFigure>> ||
                                std::is_same_v<T, Owned<LTPage>>) {
-            return it->container.items;
+            return true;
           }
-          return {};
+          return false;
         },
         static_cast<const LTItem::variant&>(item));
   }
 
-  Sink outfp_;
-  std::string codec_;
-  std::int32_t pageno_;
-  std::optional<LAParams> laparams_;
   bool showpageno_;
   std::string scratch_;  // one page's text from records
 };

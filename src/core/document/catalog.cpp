@@ -69,6 +69,23 @@ Result<void> PDFDocument::parse(std::string_view password) {
   return {};
 }
 
+PDFDict PDFDocument::with_direct_crypt_filters(const PDFDict& encrypt) const {
+  PDFDict out = encrypt;
+  auto cf = out.find("CF");
+  if (cf == out.end()) return out;
+  // The handler reads values as stored; /CF and each crypt filter in it may be indirect objects.
+  // One that cannot be resolved stays a reference, which the handler refuses as before.
+  const auto make_direct = [this](PDFObject& value) {
+    if (!value.is_ref()) return;
+    if (auto resolved = resolve_internal_shared(value)) value = **resolved;
+  };
+  make_direct(cf->second);
+  if (PDFDict* filters = cf->second.dict_if()) {
+    for (auto& [name, filter] : *filters) make_direct(filter);
+  }
+  return out;
+}
+
 Result<void> PDFDocument::setup_security(std::string_view password) {
   for (const XRef& xref : xrefs_) {
     const PDFObject* encrypt_ref = dict_get(xref.trailer, "Encrypt");
@@ -96,7 +113,8 @@ Result<void> PDFDocument::setup_security(std::string_view password) {
         if (const Bytes* s = part.string_if()) doc_id.push_back(*s);
       }
     }
-    auto handler = create_security_handler(*encrypt_dict, doc_id, password);
+    auto handler =
+        create_security_handler(with_direct_crypt_filters(*encrypt_dict), doc_id, password);
     if (!handler) return fail(std::move(handler.error()));
     security_handler_ = std::move(*handler);
     if (encrypt_objid) {

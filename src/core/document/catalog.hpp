@@ -50,23 +50,32 @@ using ObjectCache = LruCache<std::uint32_t, CachedObject>;
 using PageCache = LruCache<std::size_t, PDFPage>;
 using FontEncodingCache = std::unordered_map<std::uint32_t, std::shared_ptr<const EncodingMap>>;
 
-// A font reached through a reference in a resource dictionary. The resource name is part of the
-// key because it becomes the name of a font whose dictionary gives none.
+// A font object reached through a reference in a resource dictionary. The resource name is not
+// part of the key: a font whose dictionary names no font is cached without a name, and each
+// page run gives it the name it was selected under.
 struct FontCacheKey {
   std::uint32_t objid = 0;
   std::uint32_t genno = 0;
-  std::string name;
   bool operator==(const FontCacheKey&) const = default;
 };
 struct FontCacheKeyHash {
   std::size_t operator()(const FontCacheKey& key) const noexcept;
 };
-struct CachedFont {
+// A font built from its dictionary, with the decoded size of the font program it read, which a
+// page run counts against its budget whether the font was built or taken from the cache.
+struct BuiltFont {
   std::shared_ptr<const PDFCIDFont> font;
+  std::size_t program_bytes = 0;
+  // The program did not fit in what was left of the budget and was not read: the font is not
+  // what its dictionary alone would give, so it is never cached.
+  bool program_left_out = false;
+};
+struct CachedFont {
+  BuiltFont built;
   LookupDeps deps;
 };
 using FontCache = std::unordered_map<FontCacheKey, CachedFont, FontCacheKeyHash>;
-using FontBuilder = std::function<std::shared_ptr<const PDFCIDFont>()>;
+using FontBuilder = std::function<BuiltFont()>;
 
 // Where the object-stream index found an object: the stream's number and the position in it.
 struct ObjStmLocation {
@@ -183,11 +192,12 @@ class PDFDocument {
   // which is not cached. Defined with the font code.
   std::shared_ptr<const EncodingMap> get_or_build_font_encoding(std::uint32_t objid,
                                                                 const PDFObject& encoding) const;
-  // The font cached under `key`, or the one `build` makes, which is kept (unbounded: a document
-  // has few fonts). `build` runs without the lock and must give the same font whenever it is
-  // called for the same key. Defined with the font code.
-  std::shared_ptr<const PDFCIDFont> get_or_build_font(const FontCacheKey& key,
-                                                      const FontBuilder& build) const;
+  // The font cached under `key` when its program fits in `program_room` bytes, else the one
+  // `build` makes, which is kept unless its program was left out (unbounded: a document has few
+  // fonts). `build` runs without the lock and must give the same font whenever it is called for
+  // the same key with room for its program. Defined with the font code.
+  BuiltFont get_or_build_font(const FontCacheKey& key, std::size_t program_room,
+                              const FontBuilder& build) const;
   Guarded<PageCache>& page_cache() const { return page_cache_; }
   Guarded<FontEncodingCache>& font_encoding_cache() const { return font_encoding_cache_; }
   Guarded<FontCache>& font_cache() const { return font_cache_; }
@@ -202,6 +212,8 @@ class PDFDocument {
   // Opening steps.
   Result<void> parse(std::string_view password);
   Result<void> setup_security(std::string_view password);
+  // A copy of the /Encrypt dictionary with /CF and its crypt filters made direct.
+  PDFDict with_direct_crypt_filters(const PDFDict& encrypt) const;
   void load_catalog_and_info();
   Result<void> load_xrefs(std::uint64_t start);
   Result<XRef> load_xref_at(std::uint64_t pos) const;

@@ -41,7 +41,12 @@ std::optional<Rect> PDFPage::parse_box_obj(const PDFObject& obj, const PDFDocume
   if (array == nullptr || array->size() != 4) return std::nullopt;
   double v[4];
   for (std::size_t i = 0; i < 4; ++i) {
-    auto number = direct_number((*array)[i]);
+    const PDFObject& element = (*array)[i];
+    std::optional<double> number = direct_number(element);
+    // Any array element may be an indirect object; a number through a reference is a number.
+    if (!number && element.ref_if() != nullptr) {
+      if (auto target = doc.resolve_internal_shared(element)) number = direct_number(**target);
+    }
     if (!number) return std::nullopt;
     v[i] = *number;
   }

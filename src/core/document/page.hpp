@@ -53,7 +53,7 @@ struct PDFPage {
   // The box under `key`; absent when the key is missing or its value is not a box.
   static std::optional<Rect> parse_box(const PDFDict& attrs, std::string_view key,
                                        const PDFDocument& doc);
-  // A box is an array (possibly indirect) of exactly four direct numbers.
+  // A box is an array (possibly indirect) of exactly four numbers, each direct or indirect.
   static std::optional<Rect> parse_box_obj(const PDFObject& obj, const PDFDocument& doc);
 
   // The decoded streams named by /Contents, one buffer per stream; unreadable streams are

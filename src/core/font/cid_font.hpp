@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/font/char_disp.hpp"
@@ -22,6 +23,15 @@
 #include "core/model/objects.hpp"
 
 namespace veltrin {
+
+// What the caller prepared from entries the constructor does not follow itself.
+struct FontInputs {
+  std::optional<ByteView> tounicode;  // the decoded ToUnicode stream
+  std::optional<ByteView> truetype;   // the decoded embedded TrueType program (FontFile2)
+  std::optional<ByteView> cmap;       // the decoded CMap stream given as a Type0 font's Encoding
+  // The built-in encoding of the embedded Type 1 or CFF program (FontFile, FontFile3 /Type1C).
+  std::shared_ptr<const EncodingMap> builtin_encoding;
+};
 
 class PDFCIDFont final : public PDFFont {
  public:
@@ -36,6 +46,25 @@ class PDFCIDFont final : public PDFFont {
       std::optional<ByteView> ttf_data, bool is_type0,
       std::optional<std::string> fallback_fontname,
       std::shared_ptr<const EncodingMap> cid2unicode_override);
+
+  // This font under `name` when its dictionary names no font: what building it with `name` as
+  // `fallback_fontname` gives, without reading the dictionary again. A copy of the font itself
+  // when it has a name.
+  PDFCIDFont with_fallback_name(std::string name) const {
+    PDFCIDFont copy = *this;
+    if (!copy.fontname_) copy.fontname_ = std::move(name);
+    return copy;
+  }
+
+  // The same with every prepared input. A one-byte font whose Encoding gives no base encoding
+  // (missing, a dictionary without BaseEncoding, a stream or anything else) takes the built-in
+  // encoding of its embedded program, or of the standard Symbol and ZapfDingbats fonts when it
+  // embeds none, with the Differences on top; else StandardEncoding. A composite font whose
+  // Encoding is a CMap stream decodes by that stream's mappings when it has any, and then looks
+  // its ToUnicode text up by the codes that decode to each CID.
+  static PDFCIDFont build(const PDFDict& spec, const FontInputs& inputs, bool is_type0,
+                          std::optional<std::string> fallback_fontname,
+                          std::shared_ptr<const EncodingMap> cid2unicode_override);
 
   // A one-byte font from the dictionary alone (what the Python class builds).
   static PDFCIDFont create(const PDFDict& spec,

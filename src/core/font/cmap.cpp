@@ -20,7 +20,16 @@ void CMap::add_code2cid(ByteView code, std::uint32_t cid) {
   }
 }
 
+bool CodespaceRange::contains(ByteView code) const {
+  if (code.size() != low.size() || code.size() != high.size()) return false;
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    if (code[i] < low[i] || code[i] > high[i]) return false;
+  }
+  return true;
+}
+
 void CMap::add_cid_range(ByteView start, ByteView end, std::uint32_t cid_start) {
+  range_index.reset();
   ranges.push_back(CidRange{Bytes(start.begin(), start.end()), Bytes(end.begin(), end.end()),
                             cid_start});
 }
@@ -75,12 +84,19 @@ std::uint32_t CMap::bytes_to_u32(ByteView bytes) {
   return value;
 }
 
+void CMap::index_ranges() {
+  if (auto index = CidRangeIndex::build(ranges)) {
+    range_index = std::make_shared<const CidRangeIndex>(std::move(*index));
+  }
+}
+
 CMapDecoder CMap::decode(ByteView bytes) const { return CMapDecoder(*this, bytes); }
 
-std::optional<std::uint32_t> CMapDecoder::match(ByteView code) const {
-  if (auto cid = map_->lookup_code(code)) return cid;
+std::optional<std::uint32_t> CMap::map_code(ByteView code) const {
+  if (auto cid = lookup_code(code)) return cid;
+  if (range_index) return range_index->find(code);
   const std::size_t b = code.size();
-  for (const CidRange& range : map_->ranges) {
+  for (const CidRange& range : ranges) {
     if (range.start.size() != b) continue;
     if (std::lexicographical_compare(code.begin(), code.end(), range.start.begin(),
                                      range.start.end())) {
@@ -95,11 +111,36 @@ std::optional<std::uint32_t> CMapDecoder::match(ByteView code) const {
   return std::nullopt;
 }
 
+std::optional<std::uint32_t> CMapDecoder::next_by_codespace() {
+  while (pos_ < bytes_.size()) {
+    const std::size_t longest = std::min<std::size_t>(4, bytes_.size() - pos_);
+    std::size_t length = 0;
+    for (std::size_t b = 1; b <= longest && length == 0; ++b) {
+      const ByteView code = bytes_.subspan(pos_, b);
+      for (const CodespaceRange& range : map_->codespace) {
+        if (range.contains(code)) {
+          length = b;
+          break;
+        }
+      }
+    }
+    if (length == 0) {
+      ++pos_;  // no code starts here: resynchronise on the next byte
+      continue;
+    }
+    const ByteView code = bytes_.subspan(pos_, length);
+    pos_ += length;
+    if (auto cid = map_->map_code(code)) return cid;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::uint32_t> CMapDecoder::next() {
+  if (!map_->codespace.empty()) return next_by_codespace();
   while (pos_ < bytes_.size()) {
     const std::size_t longest = std::min<std::size_t>(4, bytes_.size() - pos_);
     for (std::size_t b = longest; b >= 1; --b) {
-      if (auto cid = match(bytes_.subspan(pos_, b))) {
+      if (auto cid = map_->map_code(bytes_.subspan(pos_, b))) {
         pos_ += b;
         return cid;
       }

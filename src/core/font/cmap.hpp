@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/font/cid_sequence.hpp"
+#include "core/font/cmap_range_index.hpp"
 #include "core/model/bytes.hpp"
 #include "core/model/objects.hpp"
 
@@ -47,6 +48,15 @@ struct BytesEqual {
   bool operator()(ByteView a, ByteView b) const noexcept { return as_chars(a) == as_chars(b); }
 };
 
+// A code-space range of an embedded CMap: the codes of its length whose every byte lies between
+// the bytes of `low` and `high` at that place.
+struct CodespaceRange {
+  Bytes low;
+  Bytes high;
+  bool contains(ByteView code) const;
+  bool operator==(const CodespaceRange&) const = default;
+};
+
 class CMapDecoder;
 
 struct CMap {
@@ -59,6 +69,13 @@ struct CMap {
   // (those are kept but never matched by decoding).
   std::unordered_map<Bytes, std::uint32_t, BytesHash, BytesEqual> code_to_cid;
   std::vector<CidRange> ranges;
+  // Read from an embedded CMap stream. When there are any, they fix the length of each code:
+  // the shortest range holding the next bytes; a code of that length that maps to nothing is
+  // skipped whole, and a byte that starts no code is skipped alone. Without them, codes are
+  // matched longest first.
+  std::vector<CodespaceRange> codespace;
+  // Built on request for maps with many ranges; a later `add_cid_range` drops it.
+  std::shared_ptr<const CidRangeIndex> range_index;
 
   // A later addition for the same code replaces the earlier one.
   void add_code2cid(ByteView code, std::uint32_t cid);
@@ -73,8 +90,14 @@ struct CMap {
   // One-byte codes first, then two-byte codes, then the others; unordered within each group.
   std::vector<std::pair<Bytes, std::uint32_t>> explicit_mappings() const;
 
+  // Indexes the ranges so that decoding finds a code's range by binary search. Does nothing when
+  // some range cannot be indexed (start and end of different lengths).
+  void index_ranges();
+
   // The explicit CID of a code of one to four bytes.
   std::optional<std::uint32_t> lookup_code(ByteView code) const;
+  // The explicit CID of a code, else the CID of the first range holding it.
+  std::optional<std::uint32_t> map_code(ByteView code) const;
   // The big-endian value of up to four bytes.
   static std::uint32_t bytes_to_u32(ByteView bytes);
 
@@ -84,14 +107,14 @@ struct CMap {
 
 // Longest match first: at each position the codes of four bytes down to one are tried, each
 // length first among the explicit codes and then among the ranges in insertion order. A byte
-// that starts no code is skipped.
+// that starts no code is skipped. A map with code-space ranges cuts codes by them instead.
 class CMapDecoder : public CidSequence<CMapDecoder> {
  public:
   CMapDecoder(const CMap& map, ByteView bytes) : map_(&map), bytes_(bytes) {}
   std::optional<std::uint32_t> next();
 
  private:
-  std::optional<std::uint32_t> match(ByteView code) const;
+  std::optional<std::uint32_t> next_by_codespace();
 
   const CMap* map_;
   ByteView bytes_;

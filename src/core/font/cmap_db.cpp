@@ -37,4 +37,8 @@ bool CMapDB::is_identity_cmap_byte(std::string_view name) {
 
 bool CMapDB::is_cjk_2byte_cmap(std::string_view name) { return is_one_of(name, kCjkTwoByte); }
 
+bool CMapDB::is_unicode_cmap(std::string_view name) {
+  return name.starts_with("Uni") && is_cjk_2byte_cmap(name);
+}
+
 }  // namespace veltrin

@@ -16,6 +16,9 @@ struct CMapDB {
   static bool is_identity_cmap_byte(std::string_view name);
   // The 26 predefined maps whose codes are all two bytes and are taken as their own CIDs.
   static bool is_cjk_2byte_cmap(std::string_view name);
+  // The ones among them whose codes are Unicode text, UCS-2 or UTF-16 code units: "UniJIS-UCS2-H",
+  // "UniGB-UTF16-V", ... (the "Uni" maps). Their code, taken as its CID, is the character.
+  static bool is_unicode_cmap(std::string_view name);
 };
 
 }  // namespace veltrin

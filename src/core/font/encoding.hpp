@@ -35,13 +35,21 @@ struct EncodingMap : std::unordered_map<std::uint8_t, std::string> {
   using unordered_map::unordered_map;
 };
 
+// How an encoding turns a glyph name into text: by the glyph list alone (`name2unicode`), or, for
+// the encoding of a font, also by TeX's glyph names where the list has none (`font_glyph_text`).
+enum class GlyphNaming { GlyphList, Font };
+
 struct EncodingDB {
   // The base encoding is chosen by exact name ("StandardEncoding", "MacRomanEncoding",
   // "WinAnsiEncoding", "PDFDocEncoding"); any other name gives StandardEncoding. Then the
   // Differences are applied: a code starts a run, each name sets the run's next code (a name
   // that does not convert leaves that code as it was), names before the first code and after
   // code 255 are ignored. Never fails.
-  static EncodingMap get_encoding(std::string_view name, std::span<const DiffEntry> diff = {});
+  static EncodingMap get_encoding(std::string_view name, std::span<const DiffEntry> diff = {},
+                                  GlyphNaming naming = GlyphNaming::GlyphList);
 };
+
+// Applies a Differences list to a map, by the rules of `EncodingDB::get_encoding`.
+void apply_differences(EncodingMap& map, std::span<const DiffEntry> diff, GlyphNaming naming);
 
 }  // namespace veltrin

@@ -18,6 +18,21 @@ std::vector<DiffEntry> parse_differences(const PDFArray& differences) {
   return out;
 }
 
+bool base_is_builtin(const PDFObject* encoding) {
+  if (encoding == nullptr || encoding->name_if()) return encoding == nullptr;
+  const PDFDict* dict = encoding->dict_if();
+  if (dict == nullptr) return true;
+  const PDFObject* base = dict_get(*dict, "BaseEncoding");
+  return base == nullptr || base->name_if() == nullptr;
+}
+
+std::vector<DiffEntry> differences_of(const PDFObject* encoding) {
+  const PDFDict* dict = encoding ? encoding->dict_if() : nullptr;
+  const PDFObject* differences = dict ? dict_get(*dict, "Differences") : nullptr;
+  if (differences == nullptr || differences->array_if() == nullptr) return {};
+  return parse_differences(*differences->array_if());
+}
+
 std::optional<EncodingMap> encoding_from_object(const PDFObject& encoding) {
   if (const std::string* name = encoding.name_if()) return EncodingDB::get_encoding(*name);
   const PDFDict* dict = encoding.dict_if();
@@ -26,11 +41,7 @@ std::optional<EncodingMap> encoding_from_object(const PDFObject& encoding) {
   if (const PDFObject* b = dict_get(*dict, "BaseEncoding"); b && b->name_if()) {
     base = *b->name_if();
   }
-  const PDFObject* differences = dict_get(*dict, "Differences");
-  if (differences == nullptr || differences->array_if() == nullptr) {
-    return EncodingDB::get_encoding(base);
-  }
-  return EncodingDB::get_encoding(base, parse_differences(*differences->array_if()));
+  return EncodingDB::get_encoding(base, differences_of(&encoding), GlyphNaming::Font);
 }
 
 }  // namespace veltrin

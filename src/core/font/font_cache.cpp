@@ -9,31 +9,31 @@
 namespace veltrin {
 
 std::size_t FontCacheKeyHash::operator()(const FontCacheKey& key) const noexcept {
-  std::size_t h = std::hash<std::string_view>{}(key.name);
-  const std::uint64_t ref = (std::uint64_t{key.objid} << 32) | key.genno;
-  h ^= std::hash<std::uint64_t>{}(ref) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-  return h;
+  return std::hash<std::uint64_t>{}((std::uint64_t{key.objid} << 32) | key.genno);
 }
 
-std::shared_ptr<const PDFCIDFont> PDFDocument::get_or_build_font(const FontCacheKey& key,
-                                                                 const FontBuilder& build) const {
+BuiltFont PDFDocument::get_or_build_font(const FontCacheKey& key, std::size_t program_room,
+                                         const FontBuilder& build) const {
   auto& cache = font_cache();
   {
     std::lock_guard lock(cache.mutex);
-    if (auto it = cache.value.find(key);
-        it != cache.value.end() && it->second.deps.reusable_here(this)) {
-      return it->second.font;
+    // A cached font was built with its whole program; where that program would not fit, a
+    // fresh build leaves it out, and so must this call.
+    if (auto it = cache.value.find(key); it != cache.value.end() &&
+                                         it->second.deps.reusable_here(this) &&
+                                         it->second.built.program_bytes <= program_room) {
+      return it->second.built;
     }
   }
   // Built without the lock. Two threads missing at once both build equal fonts; the first one
   // stored is the one every later call shares.
   ResolvingGuard::Scope scope;
-  auto font = build();
-  if (font == nullptr || scope.deps().refused) return font;
+  BuiltFont built = build();
+  if (built.font == nullptr || built.program_left_out || scope.deps().refused) return built;
   std::lock_guard lock(cache.mutex);
-  auto [it, inserted] = cache.value.try_emplace(key, CachedFont{font, scope.deps()});
-  if (!inserted && !it->second.deps.reusable_here(this)) return font;
-  return it->second.font;
+  auto [it, inserted] = cache.value.try_emplace(key, CachedFont{built, scope.deps()});
+  if (!inserted && !it->second.deps.reusable_here(this)) return built;
+  return it->second.built;
 }
 
 }  // namespace veltrin

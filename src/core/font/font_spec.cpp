@@ -1,6 +1,7 @@
 #include "core/font/font_spec.hpp"
 
 #include "core/font/cmap_db.hpp"
+#include "core/font/cmap_stream.hpp"
 #include "core/font/encoding_object.hpp"
 #include "core/font/font_text.hpp"
 #include "core/font/w_array.hpp"
@@ -26,6 +27,27 @@ std::optional<std::string> cmap_name(const PDFDict& spec) {
   }
   return std::nullopt;
 }
+
+// The code map a predefined name stands for, as far as it is built here: codes as their own
+// CIDs for the identity and two-byte names, nothing for the others.
+void add_predefined_mappings(CMap& map, std::string_view name) {
+  Bytes low, high;
+  if (CMapDB::is_identity_cmap_byte(name)) {
+    low = {0x00};
+    high = {0xFF};
+  } else if (CMapDB::is_identity_cmap(name) || CMapDB::is_cjk_2byte_cmap(name)) {
+    low = {0x00, 0x00};
+    high = {0xFF, 0xFF};
+  } else {
+    return;
+  }
+  map.add_cid_range(low, high, 0);
+  // A stream that cuts codes by its own code space must also cut the predefined map's codes.
+  if (!map.codespace.empty()) map.codespace.push_back({std::move(low), std::move(high)});
+}
+
+// Ranges past which decoding looks a code's range up in an index rather than trying each.
+constexpr std::size_t kIndexedRanges = 8;
 
 std::string trimmed_text(const Bytes& bytes) {
   const std::string text = lossy_utf8(bytes);
@@ -59,6 +81,33 @@ DynCMap get_cmap_from_spec(const PDFDict& spec) {
   return DynCMap(std::move(map));
 }
 
+std::shared_ptr<const CMap> get_embedded_cmap(const PDFDict& spec, ByteView data) {
+  const PDFObject* encoding = dict_get(spec, "Encoding");
+  const PDFStream* stream = encoding ? encoding->stream_if() : nullptr;
+  if (stream == nullptr) return nullptr;
+  std::optional<EmbeddedCMap> embedded = read_embedded_cmap(data);
+  if (!embedded) return nullptr;
+  std::optional<std::string> usecmap = std::move(embedded->usecmap);
+  if (const PDFObject* use = stream->get("UseCMap"); !usecmap && use) usecmap = obj_to_name(*use);
+
+  CMap& map = embedded->map;
+  const std::size_t own_ranges = map.ranges.size();
+  const bool own_codes = own_ranges > 0 || !map.code1_to_cid.empty() ||
+                         !map.code2_to_cid.empty() || !map.code_to_cid.empty();
+  if (usecmap) add_predefined_mappings(map, *usecmap);
+  if (!own_codes && map.ranges.size() == own_ranges) return nullptr;  // nothing readable
+
+  std::optional<std::string> name = cmap_name(spec);
+  if (name) map.attrs.emplace("CMapName", *name);
+  bool vertical = name && CMapDB::is_vertical(*name);
+  if (const PDFObject* wmode = stream->get("WMode"); wmode && wmode->int_if()) {
+    vertical = *wmode->int_if() == 1;
+  }
+  map.set_vertical(embedded->vertical.value_or(vertical));
+  if (map.ranges.size() > kIndexedRanges) map.index_ranges();
+  return std::make_shared<const CMap>(std::move(map));
+}
+
 std::optional<std::string> get_cidcoding(const PDFDict& spec) {
   const PDFObject* info = dict_get(spec, "CIDSystemInfo");
   const PDFDict* dict = info ? info->dict_if() : nullptr;
@@ -72,14 +121,31 @@ std::optional<std::string> get_cidcoding(const PDFDict& spec) {
   return trimmed_text(*registry->string_if()) + "-" + trimmed_text(*ordering->string_if());
 }
 
-std::shared_ptr<const EncodingMap> build_cid2unicode(const PDFDict& spec) {
+std::shared_ptr<const EncodingMap> build_cid2unicode(const PDFDict& spec,
+                                                     std::shared_ptr<const EncodingMap> builtin) {
   const PDFObject* encoding = dict_get(spec, "Encoding");
-  if (encoding == nullptr) {
-    return std::make_shared<const EncodingMap>(EncodingDB::get_encoding("StandardEncoding"));
+  if (!base_is_builtin(encoding)) {
+    if (auto map = encoding_from_object(*encoding)) {
+      return std::make_shared<const EncodingMap>(std::move(*map));
+    }
   }
-  auto map = encoding_from_object(*encoding);
-  if (!map) return nullptr;
-  return std::make_shared<const EncodingMap>(std::move(*map));
+  std::vector<DiffEntry> differences = differences_of(encoding);
+  if (builtin == nullptr) {
+    return std::make_shared<const EncodingMap>(
+        EncodingDB::get_encoding("StandardEncoding", differences, GlyphNaming::Font));
+  }
+  if (differences.empty()) return builtin;
+  EncodingMap map = *builtin;
+  apply_differences(map, differences, GlyphNaming::Font);
+  return std::make_shared<const EncodingMap>(std::move(map));
+}
+
+bool embeds_font_program(const PDFDict& spec) {
+  const PDFObject* descriptor = dict_get(spec, "FontDescriptor");
+  const PDFDict* dict = descriptor ? descriptor->dict_if() : nullptr;
+  if (dict == nullptr) return false;
+  return dict_get(*dict, "FontFile") || dict_get(*dict, "FontFile2") ||
+         dict_get(*dict, "FontFile3");
 }
 
 FontWidths parse_widths(const PDFDict& spec) {

@@ -25,12 +25,24 @@ std::optional<std::string> obj_to_name(const PDFObject& obj);
 // empty map of that name for any other name, and an empty map when there is no name.
 DynCMap get_cmap_from_spec(const PDFDict& spec);
 
+// The code map of a CMap stream given as Encoding, from its decoded bytes: the stream's own
+// code space, cidchar and cidrange entries, then the mappings of the predefined map that
+// usecmap (or the stream's UseCMap entry) names, where it is one of those `get_cmap_from_spec`
+// builds. Null when Encoding is no stream or the stream maps nothing this way.
+std::shared_ptr<const CMap> get_embedded_cmap(const PDFDict& spec, ByteView data);
+
 // "Registry-Ordering" from CIDSystemInfo when both are strings (decoded leniently, trimmed).
 std::optional<std::string> get_cidcoding(const PDFDict& spec);
 
-// The one-byte code-to-text map of Encoding: StandardEncoding when Encoding is missing, the
-// named or described encoding for a name or a dictionary, and nothing (null) for anything else.
-std::shared_ptr<const EncodingMap> build_cid2unicode(const PDFDict& spec);
+// The one-byte code-to-text map of Encoding: the named encoding for a name; for a dictionary,
+// its BaseEncoding changed by its Differences. The base is `builtin` (the font program's own
+// encoding), else StandardEncoding, where Encoding gives none: a dictionary without a
+// BaseEncoding name, a missing Encoding, or one of any other kind (a stream, say).
+std::shared_ptr<const EncodingMap> build_cid2unicode(
+    const PDFDict& spec, std::shared_ptr<const EncodingMap> builtin = nullptr);
+
+// Whether the font's FontDescriptor (a dictionary) names an embedded program of any kind.
+bool embeds_font_program(const PDFDict& spec);
 
 // W through `get_widths`; when that gives nothing, Widths from FirstChar (0 when it is not an
 // integer; taken modulo 2^32). Every stored entry holds a width.

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -50,9 +51,10 @@ class PDFPageInterpreter : public InterpreterCore {
     doc = std::move(document);
     form_runs = 0;
     content_bytes = 0;
+    page_fonts.reset();
     const PageGeometry geometry = page_geometry(page);
     device.begin_page(page.pageid, geometry.box, geometry.ctm);
-    init_resources(page.resources);
+    init_resources(open_resources(std::make_shared<const PDFDict>(page.resources), doc.get()));
     init_state(geometry.ctm);
     std::vector<SharedBytes> streams;
     if (!page.contents.empty()) {
@@ -96,9 +98,9 @@ class PDFPageInterpreter : public InterpreterCore {
     device.set_ctm(ctm);
   }
 
-  void render_contents(const PDFDict& dict, std::vector<SharedBytes> streams,
+  void render_contents(ResourceDicts dict, std::vector<SharedBytes> streams,
                        const Matrix& new_ctm) {
-    init_resources(dict);
+    init_resources(std::move(dict));
     init_state(new_ctm);
     execute(std::move(streams));
   }
@@ -167,11 +169,11 @@ class PDFPageInterpreter : public InterpreterCore {
     if (!tag) return;
     if (const PSLiteral* name = operand->literal_if()) {
       auto [it, added] = named_properties.try_emplace(name->name());
-      if (added) it->second = props_from_token(*operand, resources, doc.get());
+      if (added) it->second = props_from_token(*operand, *resources.dict, doc.get());
       device.begin_tag(PSLiteral(std::move(*tag)), &it->second);
       return;
     }
-    const PDFStackDict props = props_from_token(*operand, resources, doc.get());
+    const PDFStackDict props = props_from_token(*operand, *resources.dict, doc.get());
     device.begin_tag(PSLiteral(std::move(*tag)), &props);
   }
   void do_EMC(OperandStack& /*stack*/) { device.end_tag(); }
@@ -210,7 +212,7 @@ class PDFPageInterpreter : public InterpreterCore {
     device.render_image(name, stream);
     device.end_figure(name);
   }
-  void run_form(const std::string& name, const PDFStream& stream);
+  void run_form(const std::string& name, const SharedStream& stream);
 
   // One slot per keyword. Keywords without a handler (W, W*, ET, CS, cs, BI, ID, EI, MP, DP, sh,
   // d0, d1, BX, EX, every PostScript and CMap word, unknown words) only empty the operands.

@@ -37,12 +37,29 @@ PageGeometry page_geometry(const PDFPage& page) {
   return {box, ctm};
 }
 
-void InterpreterCore::init_resources(const PDFDict& dict) {
-  LoadedResources loaded = load_resources(dict, doc.get(), rsrcmgr.caching());
-  resources = std::move(loaded.resources);
+void InterpreterCore::init_resources(ResourceDicts dict) {
+  resources = std::move(dict);
+  if (resources.dict == nullptr) resources.dict = empty_resource_dict();
   named_properties.clear();
-  fontmap = std::move(loaded.fontmap);
-  xobjmap = std::move(loaded.xobjmap);
+  fontmap.clear();
+  xobjmap.clear();
+}
+
+std::shared_ptr<const PDFCIDFont> InterpreterCore::select_font(const std::string& name) {
+  if (auto it = fontmap.find(name); it != fontmap.end()) return it->second;
+  // Only names the Font dictionary holds are remembered, so the map stays as small as it is.
+  const PDFObject* entry = resources.fonts ? dict_get(*resources.fonts, name) : nullptr;
+  if (entry == nullptr) return nullptr;
+  auto font = page_fonts.get(*entry, name, resources.fonts, doc.get(), rsrcmgr.caching());
+  return fontmap.emplace(name, std::move(font)).first->second;
+}
+
+SharedStream InterpreterCore::find_xobject(const std::string& name) {
+  if (auto it = xobjmap.find(name); it != xobjmap.end()) return it->second;
+  if (resources.xobjects == nullptr || dict_get(*resources.xobjects, name) == nullptr) {
+    return nullptr;
+  }
+  return xobjmap.emplace(name, load_xobject(resources, name, doc.get())).first->second;
 }
 
 InterpreterState InterpreterCore::snapshot_state() {

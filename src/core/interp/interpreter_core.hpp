@@ -16,6 +16,7 @@
 #include "core/document/page.hpp"
 #include "core/interp/device_values.hpp"
 #include "core/interp/operand_stack.hpp"
+#include "core/interp/page_fonts.hpp"
 #include "core/interp/resource_manager.hpp"
 #include "core/interp/resources.hpp"
 #include "core/limits.hpp"
@@ -43,8 +44,10 @@ struct InterpreterState {
   // At most limits::kMaxPathSegments; path_has_room tells whether more segments fit.
   std::vector<PathSegment> curpath;
   std::optional<Point> current_point;
+  // The resources in force, shared with the page or form they belong to; a form that has none
+  // of its own shares those of the content invoking it.
+  ResourceDicts resources;
   FontMap fontmap;
-  PDFDict resources;
   XObjectMap xobjmap;
   // Property lists of `resources` already converted for BDC, by name: a stream naming one list
   // over and over converts it once.
@@ -82,9 +85,15 @@ class InterpreterCore : public InterpreterState {
   InterpreterCore(const InterpreterCore&) = delete;
   InterpreterCore& operator=(const InterpreterCore&) = delete;
 
-  // Loads the fonts and XObjects of `dict` (replacing those loaded before), through the
-  // document's font cache when the resource manager caches.
-  void init_resources(const PDFDict& dict);
+  // Puts `dict` in force, forgetting the fonts and XObjects loaded under the resources before.
+  void init_resources(ResourceDicts dict);
+  // The font that `Tf` selects by `name` under the resources in force: loaded on first use,
+  // through the page run's fonts (and the document's font cache when the resource manager
+  // caches); null when the resources hold no usable font of that name.
+  std::shared_ptr<const PDFCIDFont> select_font(const std::string& name);
+  // The XObject of `name` under the resources in force, loaded on first use; null when there is
+  // none.
+  SharedStream find_xobject(const std::string& name);
 
   SavedGraphicsState get_current_state() const {
     return {ctm, textstate.copy(), graphicstate.copy()};
@@ -167,6 +176,8 @@ class InterpreterCore : public InterpreterState {
   // content_limit bytes (streams and forms past it are left out).
   std::size_t content_bytes = 0;
   std::size_t content_limit = limits::kMaxPageContentBytes;
+  // The fonts of the current page run.
+  PageFonts page_fonts;
 };
 
 // The colour of SC, SCN, sc and scn: the numeric operands, bottom to top, as a gray, RGB or

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/font/cid_font.hpp"
+#include "core/font/encoding_object.hpp"
+#include "core/font/font_program.hpp"
 #include "core/limits.hpp"
 
 namespace veltrin {
@@ -54,14 +56,63 @@ std::optional<PDFDict> get_descendant_font_spec(const PDFDict& spec, const PDFDo
   return *first;
 }
 
+// A font program decoded within what is left of the page's budget: decoding stops one byte past
+// the room, which is enough to tell that a program passes it.
+struct ProgramRoom {
+  std::size_t room;
+  std::size_t used = 0;
+  bool left_out = false;
+
+  std::optional<Bytes> take(const PDFStream& stream, const PDFDocument* doc) {
+    const std::size_t left = room - used;
+    auto bytes = stream_bytes(stream, doc, std::min(left, PDFDocument::kNoOutputLimit - 1) + 1);
+    if (!bytes) return std::nullopt;
+    if (bytes->size() > left) {
+      left_out = true;
+      return std::nullopt;
+    }
+    used += bytes->size();
+    return bytes;
+  }
+};
+
 // The embedded TrueType program of the font's descriptor.
-std::optional<Bytes> extract_fontfile2(const PDFDict& spec, const PDFDocument* doc) {
+std::optional<Bytes> extract_fontfile2(const PDFDict& spec, const PDFDocument* doc,
+                                       ProgramRoom& programs) {
   SharedObject descriptor_holder, stream_holder;
   const PDFDict* descriptor = follow_dict(dict_get(spec, "FontDescriptor"), doc, descriptor_holder);
   if (descriptor == nullptr) return std::nullopt;
   const PDFStream* fontfile = follow_stream(dict_get(*descriptor, "FontFile2"), doc, stream_holder);
   if (fontfile == nullptr) return std::nullopt;
-  return stream_bytes(*fontfile, doc);
+  return programs.take(*fontfile, doc);
+}
+
+// The built-in encoding of the embedded Type 1 (FontFile) or CFF (FontFile3 /Type1C) program of
+// the font's descriptor; null without one, or when the program cannot be read or does not fit in
+// what is left of the page's program budget.
+std::shared_ptr<const EncodingMap> builtin_encoding(const PDFDict& spec, const PDFDocument* doc,
+                                                    ProgramRoom& programs) {
+  SharedObject descriptor_holder;
+  const PDFDict* descriptor = follow_dict(dict_get(spec, "FontDescriptor"), doc, descriptor_holder);
+  if (descriptor == nullptr) return nullptr;
+  FontProgramKind kind = FontProgramKind::Type1;
+  const PDFObject* entry = dict_get(*descriptor, "FontFile");
+  if (entry == nullptr) {
+    kind = FontProgramKind::CFF;
+    entry = dict_get(*descriptor, "FontFile3");
+  }
+  if (entry == nullptr) return nullptr;
+  SharedObject holder;
+  const PDFStream* program = follow_stream(entry, doc, holder);
+  if (program == nullptr) return nullptr;
+  if (kind == FontProgramKind::CFF) {
+    const PDFObject* subtype = program->get("Subtype");
+    if (subtype == nullptr || subtype->name_if() == nullptr || *subtype->name_if() != "Type1C") {
+      return nullptr;
+    }
+  }
+  const std::optional<Bytes> bytes = programs.take(*program, doc);
+  return bytes ? read_builtin_encoding(*bytes, kind) : nullptr;
 }
 
 // Replaces a reference entry by its object, when the document resolves it.
@@ -159,12 +210,11 @@ PDFObject resolve_decode_parms(const PDFObject& object, const PDFDocument& doc) 
   return walk.resolve(object, 0);
 }
 
-std::shared_ptr<const PDFCIDFont> build_resource_font(const PDFObject& entry,
-                                                      const std::string& name,
-                                                      const PDFDocument* doc) {
+BuiltFont build_resource_font(const PDFObject& entry, std::optional<std::string> fallback_name,
+                              const PDFDocument* doc, std::size_t program_room) {
   SharedObject holder;
   const PDFDict* dict = follow_dict(&entry, doc, holder);
-  if (dict == nullptr) return nullptr;
+  if (dict == nullptr) return {};
   PDFDict spec = *dict;
 
   const PDFObject* subtype = dict_get(spec, "Subtype");
@@ -194,52 +244,82 @@ std::shared_ptr<const PDFCIDFont> build_resource_font(const PDFObject& entry,
   }
   for (std::string_view key : {"Widths", "W", "FontDescriptor"}) resolve_entry(spec, key, doc);
 
-  const std::optional<Bytes> ttf = extract_fontfile2(spec, doc);
+  ProgramRoom programs{program_room};
+  const std::optional<Bytes> ttf = extract_fontfile2(spec, doc, programs);
+  // A composite font's Encoding CMap stream, read under the ToUnicode bounds; a simple font's
+  // program, read only where its Encoding leaves the base encoding to the program.
+  std::optional<Bytes> cmap;
+  std::shared_ptr<const EncodingMap> builtin;
+  if (const PDFObject* encoding = dict_get(spec, "Encoding"); is_type0) {
+    if (encoding != nullptr && encoding->stream_if() != nullptr) {
+      cmap = stream_bytes(*encoding->stream_if(), doc, limits::kMaxToUnicodeBytes);
+    }
+  } else if (base_is_builtin(encoding)) {
+    builtin = builtin_encoding(spec, doc, programs);
+  }
   auto view = [](const std::optional<Bytes>& bytes) -> std::optional<ByteView> {
     if (!bytes) return std::nullopt;
     return ByteView(*bytes);
   };
-  return std::make_shared<const PDFCIDFont>(PDFCIDFont::new_with_ttf_and_cid2unicode(
-      spec, view(tounicode), view(ttf), is_type0, name, std::move(encoding_override)));
+  FontInputs inputs{view(tounicode), view(ttf), view(cmap), std::move(builtin)};
+  BuiltFont built;
+  built.font = std::make_shared<const PDFCIDFont>(PDFCIDFont::build(
+      spec, inputs, is_type0, std::move(fallback_name), std::move(encoding_override)));
+  built.program_bytes = programs.used;
+  built.program_left_out = programs.left_out;
+  return built;
 }
 
-LoadedResources load_resources(const PDFDict& resources, const PDFDocument* doc,
-                               bool cache_fonts) {
-  LoadedResources out;
-  out.resources = resources;
-  if (resources.empty()) return out;
+const SharedDict& empty_resource_dict() {
+  // Never freed, like the other built-in values, so threads never see it destroyed.
+  static const SharedDict* const empty = new SharedDict(std::make_shared<const PDFDict>());
+  return *empty;
+}
 
-  SharedObject fonts_holder;
-  if (const PDFDict* fonts = follow_dict(dict_get(resources, "Font"), doc, fonts_holder)) {
-    for (const auto& [name, entry] : *fonts) {
-      std::shared_ptr<const PDFCIDFont> font;
-      const PDFObjRef* ref = entry.ref_if();
-      if (cache_fonts && doc != nullptr && ref != nullptr) {
-        font = doc->get_or_build_font(FontCacheKey{ref->objid, ref->genno, name},
-                                      [&] { return build_resource_font(entry, name, doc); });
-      } else {
-        font = build_resource_font(entry, name, doc);
-      }
-      if (font) out.fontmap.insert_or_assign(name, std::move(font));
-    }
-  }
-
-  SharedObject xobjects_holder;
-  if (const PDFDict* xobjects = follow_dict(dict_get(resources, "XObject"), doc, xobjects_holder)) {
-    for (const auto& [name, entry] : *xobjects) {
-      SharedObject stream_holder;
-      const PDFStream* found = follow_stream(&entry, doc, stream_holder);
-      if (found == nullptr) continue;
-      PDFStream stream = *found;
-      if (doc != nullptr && stream_has_jbig2_filter(stream)) {
-        if (auto it = stream.attrs.find("DecodeParms"); it != stream.attrs.end()) {
-          it->second = resolve_decode_parms(it->second, *doc);
-        }
-      }
-      out.xobjmap.insert_or_assign(name, std::move(stream));
-    }
-  }
+ResourceDicts open_resources(SharedDict dict, const PDFDocument* doc) {
+  ResourceDicts out;
+  if (dict != nullptr) out.dict = std::move(dict);
+  // A dictionary found through a reference is kept alive by its shared object; a direct one by
+  // the resource dictionary holding it.
+  const auto sub_dict = [&](std::string_view key) -> SharedDict {
+    const PDFObject* entry = dict_get(*out.dict, key);
+    if (entry == nullptr) return nullptr;
+    if (const PDFDict* direct = entry->dict_if()) return SharedDict(out.dict, direct);
+    if (!entry->is_ref() || doc == nullptr) return nullptr;
+    auto resolved = doc->resolve_internal_shared(*entry);
+    if (!resolved || (*resolved)->dict_if() == nullptr) return nullptr;
+    const PDFDict* target = (*resolved)->dict_if();
+    return SharedDict(std::move(*resolved), target);
+  };
+  out.fonts = sub_dict("Font");
+  out.xobjects = sub_dict("XObject");
   return out;
+}
+
+SharedStream load_xobject(const ResourceDicts& resources, std::string_view name,
+                          const PDFDocument* doc) {
+  if (resources.xobjects == nullptr) return nullptr;
+  const PDFObject* entry = dict_get(*resources.xobjects, name);
+  if (entry == nullptr) return nullptr;
+  SharedStream stream;
+  if (const PDFStream* direct = entry->stream_if()) {
+    stream = SharedStream(resources.xobjects, direct);
+  } else if (entry->is_ref() && doc != nullptr) {
+    auto resolved = doc->resolve_internal_shared(*entry);
+    if (!resolved || (*resolved)->stream_if() == nullptr) return nullptr;
+    const PDFStream* target = (*resolved)->stream_if();
+    stream = SharedStream(std::move(*resolved), target);
+  } else {
+    return nullptr;
+  }
+  if (doc != nullptr && stream_has_jbig2_filter(*stream)) {
+    if (const PDFObject* parms = stream->get("DecodeParms")) {
+      PDFStream copy = *stream;
+      copy.attrs.insert_or_assign("DecodeParms", resolve_decode_parms(*parms, *doc));
+      stream = std::make_shared<const PDFStream>(std::move(copy));
+    }
+  }
+  return stream;
 }
 
 }  // namespace veltrin

@@ -1,6 +1,6 @@
-// Loading a resource dictionary for the page interpreter: its fonts built and ready, its
-// XObjects as streams, and the dictionary itself. Nothing here fails: whatever cannot be used is
-// left out.
+// The resources of the page interpreter: a resource dictionary shared as it stands, the fonts
+// and XObjects loaded from it, and what font building needs fetched from the document. Nothing
+// here fails: whatever cannot be used is left out.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "core/document/catalog.hpp"
@@ -18,26 +19,44 @@
 
 namespace veltrin {
 
+using SharedDict = std::shared_ptr<const PDFDict>;
+using SharedStream = std::shared_ptr<const PDFStream>;
+// Fonts selected so far under the resources in force, by resource name (without slash); null
+// for an entry that is not a usable font.
 using FontMap =
     std::unordered_map<std::string, std::shared_ptr<const PDFCIDFont>, TextHash, std::equal_to<>>;
-using XObjectMap = std::unordered_map<std::string, PDFStream, TextHash, std::equal_to<>>;
+// XObjects invoked so far under the resources in force, by resource name; null for an entry that
+// is not a stream.
+using XObjectMap = std::unordered_map<std::string, SharedStream, TextHash, std::equal_to<>>;
 
-struct LoadedResources {
-  PDFDict resources;   // every entry of the given dictionary, references kept
-  FontMap fontmap;     // resource name (without slash) to font
-  XObjectMap xobjmap;  // resource name to stream
+// A resource dictionary as the content run under it sees it: shared with whatever holds it (the
+// page, a form's stream, an object the document resolved) and never copied, with its Font and
+// XObject dictionaries followed through references. Fonts and XObjects are loaded from them
+// when the content selects them, not beforehand.
+// The empty dictionary of content run without resources; shared by every such run.
+const SharedDict& empty_resource_dict();
+
+struct ResourceDicts {
+  SharedDict dict = empty_resource_dict();  // an empty dictionary stands for no resources
+  SharedDict fonts;     // null when absent or not a dictionary
+  SharedDict xobjects;  // likewise
 };
 
-// Without a document no reference is followed. With `cache_fonts`, fonts reached through a
-// reference are shared through the document's font cache instead of being built again.
-LoadedResources load_resources(const PDFDict& resources, const PDFDocument* doc,
-                               bool cache_fonts);
+// Without a document no reference is followed. A null `dict` counts as empty.
+ResourceDicts open_resources(SharedDict dict, const PDFDocument* doc);
+
+// The XObject of resource name `name`, ready to draw: its stream, with the JBIG2 globals of an
+// image made direct; null when the name is missing or its entry is not a stream.
+SharedStream load_xobject(const ResourceDicts& resources, std::string_view name,
+                          const PDFDocument* doc);
 
 // The font of one font resource entry (a font dictionary, directly or through a reference),
-// built afresh; null when the entry is not a dictionary.
-std::shared_ptr<const PDFCIDFont> build_resource_font(const PDFObject& entry,
-                                                      const std::string& name,
-                                                      const PDFDocument* doc);
+// built afresh, with `fallback_name` as the name of a font whose dictionary names none. Its font
+// program is read only when it decodes to at most `program_room` bytes; otherwise the font is
+// built without it and says so. A null font when the entry is not a dictionary.
+BuiltFont build_resource_font(const PDFObject& entry, std::optional<std::string> fallback_name,
+                              const PDFDocument* doc,
+                              std::size_t program_room = PDFDocument::kNoOutputLimit);
 
 // A DecodeParms value with every JBIG2Globals reference replaced by its object. References to
 // parameter dictionaries and arrays are followed once each on a path (a loop stops there).

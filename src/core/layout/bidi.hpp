@@ -15,6 +15,11 @@ namespace veltrin {
 // kept, each ill-formed sequence counting as one neutral character.
 std::string reorder_text_per_line(std::string_view text);
 
+// False when no character of the text can move: it has no right-to-left letter, no Arabic
+// number and no directional formatting character, so every paragraph is left to right at one
+// level and the text is its own display order (reorder_text_per_line gives it back unchanged).
+bool may_reorder(std::string_view text);
+
 // True when the text holds a code point of Arabic Presentation Forms-A (U+FB50 to U+FDFF) or
 // -B (U+FE70 to U+FEFF).
 bool contains_arabic_presentation_forms(std::string_view text);

@@ -1,6 +1,8 @@
 #include "core/utils/numfmt.hpp"
 
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <string_view>
 #include <system_error>
@@ -81,10 +83,49 @@ void append_positional(std::string& out, double value) {
   }
 }
 
+// fixed3 of a finite value below 2^52 in magnitude, by integer arithmetic on the exact binary
+// value: the same text as to_chars, several times faster, which the page writers (five numbers a
+// character) feel. False for larger magnitudes.
+bool append_fixed3_exact(std::string& out, double value) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const bool negative = (bits >> 63) != 0;
+  const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  // |value| = significand * 2^-shift
+  const std::uint64_t significand = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
+  const int shift = biased == 0 ? 1074 : 1075 - biased;
+  if (shift <= 0) return false;
+  // Below 2^53 * 1000 < 2^63: no overflow.
+  const std::uint64_t scaled = significand * 1000;
+  std::uint64_t thousandths = 0;  // |value| * 1000 rounded half to even
+  if (shift < 64) {
+    thousandths = scaled >> shift;
+    const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    if (rest > half || (rest == half && (thousandths & 1) != 0)) ++thousandths;
+  }  // else |value| * 1000 < 2^63 * 2^-64: rounds to 0
+  // Digits from the right: three decimals, the point, then the integer part (at least "0").
+  char buffer[32];
+  char* start = buffer + sizeof buffer;
+  for (int i = 0; i < 3; ++i) {
+    *--start = static_cast<char>('0' + thousandths % 10);
+    thousandths /= 10;
+  }
+  *--start = '.';
+  do {
+    *--start = static_cast<char>('0' + thousandths % 10);
+    thousandths /= 10;
+  } while (thousandths != 0);
+  if (negative) *--start = '-';
+  out.append(start, buffer + sizeof buffer);
+  return true;
+}
+
 }  // namespace
 
 void append_fixed3(std::string& out, double value) {
   if (append_special(out, value)) return;
+  if (append_fixed3_exact(out, value)) return;
   char buffer[kBufferSize];
   out.append(to_text(buffer, value, std::chars_format::fixed, 3));
 }

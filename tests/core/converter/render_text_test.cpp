@@ -18,13 +18,13 @@ namespace {
 PDFObject name(std::string text) { return PDFObject::name(std::move(text)); }
 PDFObject integer(std::int64_t value) { return PDFObject::integer(value); }
 
-// A one-byte font: space 250, A 500, B 600 thousandths; descent -200 thousandths.
-std::shared_ptr<const PDFCIDFont> simple_font() {
+// A one-byte font: space 250, A 500, B 600 thousandths; descent -200 thousandths by default.
+std::shared_ptr<const PDFCIDFont> simple_font(std::int64_t descent = -200) {
   PDFArray widths(35, integer(0));
   widths[0] = integer(250);
   widths[33] = integer(500);
   widths[34] = integer(600);
-  PDFDict descriptor{{"Descent", integer(-200)}, {"FontName", name("TestSans")}};
+  PDFDict descriptor{{"Descent", integer(descent)}, {"FontName", name("TestSans")}};
   PDFDict spec{{"Subtype", name("Type1")},
                {"BaseFont", name("TestSans")},
                {"FirstChar", integer(32)},
@@ -106,6 +106,26 @@ TEST(RenderText, AdjustmentCharSpacingAndAdvance) {
   // No character space after the last glyph.
   EXPECT_DOUBLE_EQ(r.position.x, 14.5);
   EXPECT_EQ(r.position.y, 0.0);
+}
+
+// Math and symbol fonts declare the depth of their largest glyph as Descent (TeX's cmsy10 -960):
+// their characters are boxed like text so that they stay on the line they are set on.
+TEST(RenderText, BoxDescentOfSymbolFonts) {
+  struct Case {
+    std::int64_t descent;
+    double y0;
+  };
+  for (const Case& c : std::vector<Case>{{-200, -2.0}, {-500, -5.0}, {-501, -2.5}, {-960, -2.5},
+                                         {-2960, -2.5}, {100, 1.0}}) {
+    SCOPED_TRACE(c.descent);
+    PDFTextState ts = state_with(simple_font(c.descent), 10.0);
+    const Rendered r = render(ts, {{text("A")}});
+    ASSERT_EQ(r.chars.size(), 1U);
+    EXPECT_DOUBLE_EQ(r.chars[0].y0(), c.y0);
+    EXPECT_DOUBLE_EQ(r.chars[0].y1(), c.y0 + 10.0);
+    // The font itself still gives its own descent.
+    EXPECT_DOUBLE_EQ(ts.font->get_descent(), c.descent / 1000.0);
+  }
 }
 
 TEST(RenderText, WordSpacingUnderHorizontalScaling) {

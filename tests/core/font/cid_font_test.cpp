@@ -257,12 +257,12 @@ TEST(CIDFont, BuiltInWidthsFollowTheEncodingText) {
        0x93, 0.4},
       {"Symbol keeps the code",
        dict({{"BaseFont", name("Symbol")}, {"Encoding", diff(40, "plus")}}), 40, 0.333},
-      {"Symbol and StandardEncoding", dict({{"BaseFont", name("Symbol")}}), 0x27, 1.0},
+      {"Symbol's own encoding", dict({{"BaseFont", name("Symbol")}}), 0x27, 1.0},
       {"ZapfDingbats keeps the code", dict({{"BaseFont", name("ZapfDingbats")}}), 0x27,
        get_font_metrics("ZapfDingbats")->widths.at(0x27) * 0.001},
-      {"no one-byte map: the code", dict({{"BaseFont", name("Helvetica")},
-                                          {"Encoding", integer(3)}}),
-       0x27, 0.191},
+      {"an Encoding of another kind reads as none", dict({{"BaseFont", name("Helvetica")},
+                                                          {"Encoding", integer(3)}}),
+       0x27, 0.222},
   };
   for (const Case& c : cases) {
     EXPECT_DOUBLE_EQ(simple(c.spec).char_width(c.code), c.width) << c.what;
@@ -375,6 +375,50 @@ TEST(CIDFont, UnicodeMapSources) {
                   .has_value());
 }
 
+TEST(CIDFont, UnicodeCMapCodesAreTheText) {
+  const auto font = [](PDFObject encoding, std::optional<std::string> tounicode = std::nullopt,
+                       std::optional<std::string> cmap_data = std::nullopt) {
+    const PDFDict spec = dict({{"Encoding", std::move(encoding)},
+                               {"CIDSystemInfo", dict_obj({{"Registry", str("Adobe")},
+                                                           {"Ordering", str("Japan1")}})}});
+    FontInputs inputs;
+    if (tounicode) inputs.tounicode = as_bytes(*tounicode);
+    if (cmap_data) inputs.cmap = as_bytes(*cmap_data);
+    return PDFCIDFont::build(spec, inputs, true, std::nullopt, nullptr);
+  };
+  const auto text = [](const PDFCIDFont& f, const Bytes& codes) {
+    std::string out;
+    for (std::uint32_t cid : f.decode(codes)) out += f.to_unichr(cid).value_or("?");
+    return out;
+  };
+  const Bytes hiragana_a_ka{0x30, 0x42, 0x30, 0x4B};
+  // Without ToUnicode the codes of a Unicode CMap are the characters, not keys of the Japanese
+  // map (which would read 0x2422 as U+3042).
+  EXPECT_EQ(text(font(name("UniJIS-UCS2-H")), hiragana_a_ka), "\u3042\u304B");
+  EXPECT_EQ(text(font(name("UniJIS-UCS2-H")), Bytes{0x24, 0x22}), "\u2422");
+  EXPECT_EQ(text(font(name("UniGB-UTF16-V")), Bytes{0x4E, 0x2D, 0x65, 0x87}), "\u4E2D\u6587");
+  // A surrogate half of a UTF-16 pair is no character on its own.
+  EXPECT_EQ(text(font(name("UniGB-UTF16-H")), Bytes{0xD8, 0x40, 0xDC, 0x0B}), "??");
+  // A stream named by a Unicode CMap whose content is not read decodes the same way.
+  EXPECT_EQ(text(font(stream_obj({{"CMapName", name("UniJIS-UCS2-H")}})), hiragana_a_ka),
+            "\u3042\u304B");
+  // ToUnicode still wins where it maps something.
+  const std::string tounicode =
+      "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+      "1 beginbfchar\n<3042> <0061>\nendbfchar\n";
+  EXPECT_EQ(text(font(name("UniJIS-UCS2-H"), tounicode), hiragana_a_ka), "a?");
+  // Other code maps keep the Japanese map: a listed non-Unicode map, an embedded map whose codes
+  // select CIDs of its own (CID 100 is no key of it, and is not read as "d").
+  EXPECT_EQ(text(font(name("90ms-RKSJ-H")), Bytes{0x24, 0x22}), "\u3042");
+  const std::string embedded =
+      "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+      "1 begincidchar\n<3042> 100\nendcidchar\n";
+  EXPECT_EQ(text(font(stream_obj({{"CMapName", name("UniJIS-UCS2-H")}}), std::nullopt,
+                      embedded),
+                 Bytes{0x30, 0x42}),
+            "?");
+}
+
 TEST(CIDFont, OneByteMapAndOverride) {
   auto override_map = std::make_shared<const EncodingMap>(EncodingMap{{0x41, "\u00C5"}});
   const PDFDict spec = dict({{"Encoding", name("WinAnsiEncoding")}});
@@ -389,12 +433,14 @@ TEST(CIDFont, OneByteMapAndOverride) {
   EXPECT_EQ(type0.cid2unicode(), nullptr);
   EXPECT_EQ(override_map.use_count(), 2);  // the test and the simple font
 
-  // An Encoding of another kind gives no one-byte map: decoding goes through the code map.
-  const PDFCIDFont no_map = simple(dict({{"Encoding", stream_obj({{"CMapName",
-                                                                   name("Identity-H")}})}}));
-  EXPECT_EQ(no_map.cid2unicode(), nullptr);
-  EXPECT_EQ(no_map.decode(Bytes{0x00, 0x41, 0x00}), std::vector<std::uint32_t>{0x41});
-  EXPECT_EQ(no_map.to_unichr(0x41), std::nullopt);
+  // A simple font's Encoding of another kind (here a stream) reads as a missing one: the font
+  // keeps its one-byte map instead of losing all its text.
+  const PDFCIDFont stream_encoding =
+      simple(dict({{"Encoding", stream_obj({{"CMapName", name("Identity-H")}})}}));
+  ASSERT_NE(stream_encoding.cid2unicode(), nullptr);
+  EXPECT_EQ(stream_encoding.decode(Bytes{0x00, 0x41, 0x00}),
+            (std::vector<std::uint32_t>{0x00, 0x41, 0x00}));
+  EXPECT_EQ(stream_encoding.to_unichr(0x41), "A");
 
   // A copy shares the one-byte map and reads its text.
   std::optional<PDFCIDFont> original = simple(spec);

@@ -175,7 +175,13 @@ TEST(CMapDB, NameTests) {
       "GBK-EUC-V", "UniGB-UTF16-H", "UniGB-UTF16-V", "UniGB-UCS2-H", "UniGB-UCS2-V", "B5pc-H",
       "B5pc-V", "UniCNS-UTF16-H", "UniCNS-UTF16-V", "UniKS-UTF16-H", "UniKS-UTF16-V",
       "KSCms-UHC-H", "KSCms-UHC-V"};
-  for (const char* name : listed) EXPECT_TRUE(CMapDB::is_cjk_2byte_cmap(name)) << name;
+  for (const char* name : listed) {
+    EXPECT_TRUE(CMapDB::is_cjk_2byte_cmap(name)) << name;
+    // The listed maps whose codes are Unicode code units are exactly the "Uni" ones.
+    EXPECT_EQ(CMapDB::is_unicode_cmap(name), std::string_view(name).starts_with("Uni")) << name;
+  }
+  EXPECT_FALSE(CMapDB::is_unicode_cmap("UniJIS-UCS2-HW-H"));  // not listed: decodes nothing
+  EXPECT_FALSE(CMapDB::is_unicode_cmap("Identity-H"));
 }
 
 }  // namespace

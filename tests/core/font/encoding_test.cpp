@@ -145,5 +145,26 @@ TEST(GetEncoding, Differences) {
   EXPECT_EQ(EncodingDB::get_encoding("StandardEncoding", std::vector<DiffEntry>{}), standard);
 }
 
+TEST(GetEncoding, FontsAlsoReadTeXGlyphNames) {
+  auto code = [](std::uint8_t c) { return DiffEntry::code(c); };
+  auto name = [](std::string n) { return DiffEntry::name(std::move(n)); };
+  const std::vector<DiffEntry> diff = {code(39), name("prime"), name("uniontext"),
+                                       name("phi"), name("bogus")};
+  // By the glyph list alone, TeX's names do not convert and the base stays.
+  const EncodingMap listed = EncodingDB::get_encoding("StandardEncoding", diff);
+  EXPECT_EQ(text_of(listed, 39), "\u2019");
+  EXPECT_EQ(text_of(listed, 40), "(");
+  EXPECT_EQ(text_of(listed, 41), "\u03C6");
+  EXPECT_EQ(text_of(listed, 42), "*");
+  // A font reads them where the glyph list has no entry, and the list's own names as before.
+  const EncodingMap font =
+      EncodingDB::get_encoding("StandardEncoding", diff, GlyphNaming::Font);
+  EXPECT_EQ(text_of(font, 39), "\u2032");
+  EXPECT_EQ(text_of(font, 40), "\u22C3");
+  EXPECT_EQ(text_of(font, 41), "\u03C6");
+  EXPECT_EQ(text_of(font, 42), "*");
+  EXPECT_EQ(font.size(), listed.size());
+}
+
 }  // namespace
 }  // namespace veltrin

@@ -133,8 +133,11 @@ TEST(FontSpec, OneByteMap) {
   EXPECT_EQ(no_base->at(0x27), "'");
   EXPECT_EQ(no_base->at(0x60), "\u2018");
 
+  // Any other kind of Encoding reads as a missing one.
   for (const PDFObject& other : {O::ref(4, 0), integer(1), stream_obj({}), arr({})}) {
-    EXPECT_EQ(build_cid2unicode(dict({{"Encoding", other}})), nullptr) << other.type_name();
+    auto map = build_cid2unicode(dict({{"Encoding", other}}));
+    ASSERT_TRUE(map) << other.type_name();
+    EXPECT_EQ(*map, standard) << other.type_name();
   }
 }
 

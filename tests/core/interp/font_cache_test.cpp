@@ -69,11 +69,11 @@ TEST(FontCache, PagesAreTheSameWithTheCacheOnOrOff) {
     EXPECT_EQ(page_record(doc, true), reference) << capacity;  // from the filled cache
     EXPECT_EQ(page_record(doc, false), reference) << capacity;
   }
-  // Each font object is built once per resource name, even when a form names it again.
+  // Each font object is built once, whatever names it goes by, even when a form names it again.
   const auto doc = fonts_document(64);
   page_record(doc, true);
   std::lock_guard lock(doc->font_cache().mutex);
-  EXPECT_EQ(doc->font_cache().value.size(), 4u);  // F1, F2, F3 and G
+  EXPECT_EQ(doc->font_cache().value.size(), 3u);  // F1, F2 (also G) and F3
 }
 
 TEST(FontCache, SharedAcrossThreads) {

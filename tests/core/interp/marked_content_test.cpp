@@ -68,7 +68,9 @@ TEST(MarkedContent, NamedPropertiesWithoutDocument) {
   PDFDict properties;
   properties.emplace("MC0", PDFObject::dict(mc0));
   properties.emplace("MC1", PDFObject::integer(1));
-  run.interp.resources.emplace("Properties", PDFObject::dict(properties));
+  run.interp.init_resources(open_resources(
+      std::make_shared<const PDFDict>(PDFDict{{"Properties", PDFObject::dict(properties)}}),
+      nullptr));
   run.run("/P /MC0 BDC /P /MC1 BDC /P /Absent BDC /P 5 BDC");
   ASSERT_EQ(run.device.tags.size(), 4u);
   EXPECT_EQ(run.device.tags[0].props, (PDFStackDict{{"MCID", V::integer(5)}}));

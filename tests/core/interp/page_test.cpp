@@ -3,10 +3,12 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/font/cid_font.hpp"
+#include "core/interp/ops/xobject.hpp"
 #include "core/limits.hpp"
 #include "interp/page_fixture.hpp"
 
@@ -167,6 +169,44 @@ TEST(Forms, ResourcesAndStateIsolation) {
   EXPECT_EQ(run.device.paths[1].path.size(), 2u);
   EXPECT_TRUE(run.interp.gstack.empty());  // the form's open q stayed inside it
   EXPECT_EQ(run.interp.ctm, (Matrix{3, 0, 0, 3, 0, 0}));
+}
+
+TEST(Forms, ResourceDictionariesAreSharedNotCopied) {
+  const auto doc = one_page_document(
+      "/Resources << /Font << /F1 9 0 R >> /XObject << /Own 5 0 R /Ref 6 0 R /None 7 0 R >> >>",
+      "", [](PdfWriter& w) {
+        form(w, 5, "/BBox [0 0 1 1] /Resources << /Font << /F2 9 0 R >> >>", "");
+        form(w, 6, "/BBox [0 0 1 1] /Resources 8 0 R", "");
+        form(w, 7, "/BBox [0 0 1 1]", "");
+        w.object(8, "<< /Font 10 0 R >>");
+        w.object(9, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+        w.object(10, "<< /F3 9 0 R >>");
+      });
+  ASSERT_TRUE(doc);
+  InterpreterRun run;
+  run.interp.doc = doc;
+  run.interp.init_resources(open_resources(
+      std::make_shared<const PDFDict>(PDFPage::get_page_by_index(*doc, 0)->resources), doc.get()));
+  const ResourceDicts& page = run.interp.resources;
+  const auto prepare = [&](const char* name) {
+    auto run_data = prepare_form_run(run.interp, name, run.interp.find_xobject(name));
+    EXPECT_TRUE(run_data.has_value()) << name;
+    return run_data ? run_data->resources : ResourceDicts{};
+  };
+  // Without resources of its own a form shares those in force, Font dictionary included.
+  const ResourceDicts inherited = prepare("None");
+  EXPECT_EQ(inherited.dict, page.dict);
+  EXPECT_EQ(inherited.fonts, page.fonts);
+  // Its own direct resources are read where they stand, in the form's stream.
+  const SharedStream own = run.interp.find_xobject("Own");
+  const ResourceDicts direct = prepare("Own");
+  EXPECT_EQ(direct.dict.get(), own->get("Resources")->dict_if());
+  EXPECT_EQ(direct.fonts.get(), dict_get(*direct.dict, "Font")->dict_if());
+  // Resources through references are the document's shared objects.
+  const ResourceDicts referenced = prepare("Ref");
+  EXPECT_EQ(referenced.dict.get(), (*doc->getobj_shared(8))->dict_if());
+  EXPECT_EQ(referenced.fonts.get(), (*doc->getobj_shared(10))->dict_if());
+  EXPECT_EQ(referenced.xobjects, nullptr);
 }
 
 TEST(Forms, RecursionIsDetectedByIdentity) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -86,20 +88,45 @@ PDFDocument::Ptr resources_document() {
   return doc ? *doc : nullptr;
 }
 
-LoadedResources load(const PDFDocument::Ptr& doc, bool cache_fonts) {
+// Every font and XObject of a resource dictionary, selected by name as content would select
+// them, by one interpreter run.
+struct Loaded {
+  std::map<std::string, std::shared_ptr<const PDFCIDFont>> fontmap;
+  std::map<std::string, SharedStream> xobjmap;
+  std::size_t builds = 0;
+};
+
+Loaded load_dict(const PDFDict& dict, const PDFDocument::Ptr& doc, bool caching) {
+  testing::InterpreterRun run(caching);
+  run.interp.doc = doc;
+  run.interp.init_resources(open_resources(std::make_shared<const PDFDict>(dict), doc.get()));
+  Loaded out;
+  if (const PDFDict* fonts = run.interp.resources.fonts.get()) {
+    for (const auto& [name, entry] : *fonts) {
+      if (auto font = run.interp.select_font(name)) out.fontmap.emplace(name, std::move(font));
+    }
+  }
+  if (const PDFDict* xobjects = run.interp.resources.xobjects.get()) {
+    for (const auto& [name, entry] : *xobjects) {
+      if (auto stream = run.interp.find_xobject(name)) out.xobjmap.emplace(name, stream);
+    }
+  }
+  out.builds = run.interp.page_fonts.builds();
+  return out;
+}
+
+Loaded load(const PDFDocument::Ptr& doc, bool caching) {
   auto dict = doc->getobj(3);
   EXPECT_TRUE(dict && dict->is_dict());
-  return load_resources(*dict->dict_if(), doc.get(), cache_fonts);
+  return load_dict(*dict->dict_if(), doc, caching);
 }
 
 TEST(Resources, FontsThroughReferences) {
   const auto doc = resources_document();
   ASSERT_TRUE(doc);
-  const LoadedResources loaded = load(doc, false);
-  EXPECT_EQ(loaded.resources.size(), 3u);
+  const Loaded loaded = load(doc, false);
   std::vector<std::string> names;
   for (const auto& [name, font] : loaded.fontmap) names.push_back(name);
-  std::ranges::sort(names);
   EXPECT_EQ(names,
             (std::vector<std::string>{"D1", "N1", "S1", "S2", "T0", "T1", "T2", "T3", "T4"}));
 
@@ -179,26 +206,25 @@ TEST(Resources, ToUnicodeSources) {
 TEST(Resources, XObjectsAndJbig2Globals) {
   const auto doc = resources_document();
   ASSERT_TRUE(doc);
-  const LoadedResources loaded = load(doc, false);
+  const Loaded loaded = load(doc, false);
   std::vector<std::string> names;
   for (const auto& [name, stream] : loaded.xobjmap) names.push_back(name);
-  std::ranges::sort(names);
   EXPECT_EQ(names, (std::vector<std::string>{"Im1", "Im2", "Im3", "Im4"}));
 
   const auto globals = [](const PDFObject* parms) -> const PDFObject* {
     return parms && parms->dict_if() ? dict_get(*parms->dict_if(), "JBIG2Globals") : nullptr;
   };
-  const PDFObject* im1 = globals(loaded.xobjmap.at("Im1").get("DecodeParms"));
+  const PDFObject* im1 = globals(loaded.xobjmap.at("Im1")->get("DecodeParms"));
   ASSERT_NE(im1, nullptr);
   ASSERT_TRUE(im1->is_stream());
   EXPECT_EQ(std::string(as_chars(im1->stream_if()->get_rawdata())), "globals");
-  EXPECT_EQ(*globals(loaded.xobjmap.at("Im2").get("DecodeParms")), PDFObject::ref(55, 0));
-  const PDFObject* im3 = loaded.xobjmap.at("Im3").get("DecodeParms");
+  EXPECT_EQ(*globals(loaded.xobjmap.at("Im2")->get("DecodeParms")), PDFObject::ref(55, 0));
+  const PDFObject* im3 = loaded.xobjmap.at("Im3")->get("DecodeParms");
   ASSERT_TRUE(im3->is_array());
   EXPECT_TRUE(im3->array_if()->at(0).is_null());
   EXPECT_TRUE(globals(&im3->array_if()->at(1))->is_stream());
   // A parameter array holding itself stops where it comes back.
-  const PDFObject* im4 = loaded.xobjmap.at("Im4").get("DecodeParms");
+  const PDFObject* im4 = loaded.xobjmap.at("Im4")->get("DecodeParms");
   ASSERT_TRUE(im4->is_array());
   EXPECT_EQ(im4->array_if()->at(0), PDFObject::ref(58, 0));
   EXPECT_TRUE(globals(&im4->array_if()->at(1))->is_stream());
@@ -237,18 +263,23 @@ TEST(Resources, WithoutDocumentNoReferenceIsFollowed) {
   PDFDict resources;
   resources.emplace("Font", PDFObject::dict(fonts));
   resources.emplace("XObject", PDFObject::dict(xobjects));
-  const LoadedResources loaded = load_resources(resources, nullptr, true);
+  const Loaded loaded = load_dict(resources, nullptr, true);
   EXPECT_EQ(loaded.fontmap.size(), 1u);
   EXPECT_EQ(loaded.fontmap.at("F2")->fontname(), "Helvetica");
   EXPECT_EQ(loaded.xobjmap.size(), 1u);
   EXPECT_TRUE(loaded.xobjmap.contains("X2"));
-  EXPECT_EQ(loaded.resources, resources);
 
-  const LoadedResources plain = load_resources(PDFDict{{"ProcSet", PDFObject::null()}},
-                                               nullptr, true);
-  EXPECT_TRUE(plain.fontmap.empty() && plain.xobjmap.empty());
-  EXPECT_EQ(plain.resources.size(), 1u);
-  EXPECT_TRUE(load_resources(PDFDict{}, nullptr, true).resources.empty());
+  // The dictionary is shared as it stands; a Font or XObject entry that is not a dictionary
+  // counts as absent, and no dictionary at all counts as an empty one.
+  const auto shared = std::make_shared<const PDFDict>(
+      PDFDict{{"ProcSet", PDFObject::null()}, {"Font", PDFObject::ref(4, 0)}});
+  const ResourceDicts plain = open_resources(shared, nullptr);
+  EXPECT_EQ(plain.dict, shared);
+  EXPECT_EQ(plain.fonts, nullptr);
+  EXPECT_EQ(plain.xobjects, nullptr);
+  const ResourceDicts none = open_resources(nullptr, nullptr);
+  ASSERT_NE(none.dict, nullptr);
+  EXPECT_TRUE(none.dict->empty());
 }
 
 TEST(Resources, ReloadingReplacesEveryEntry) {
@@ -256,52 +287,77 @@ TEST(Resources, ReloadingReplacesEveryEntry) {
   ASSERT_TRUE(doc);
   testing::InterpreterRun run;
   run.interp.doc = doc;
-  run.interp.init_resources(*doc->getobj(3)->dict_if());
-  EXPECT_EQ(run.interp.fontmap.size(), 9u);
+  run.interp.init_resources(
+      open_resources(std::make_shared<const PDFDict>(*doc->getobj(3)->dict_if()), doc.get()));
+  // Fonts are loaded as content selects them; a name the resources lack keeps the font.
+  run.run("/S1 9 Tf /Absent 9 Tf /T0 9 Tf /Bad 9 Tf");
+  EXPECT_EQ(run.interp.fontmap.size(), 3u);  // S1, T0 and the unusable Bad
+  EXPECT_EQ(run.interp.fontmap.at("Bad"), nullptr);
+  ASSERT_NE(run.interp.textstate.font, nullptr);
+  EXPECT_EQ(run.interp.textstate.font->fontname(), "Desc");
+  EXPECT_EQ(run.interp.textstate.fontname, "Bad");
   PDFDict other;
   other.emplace("Font", PDFObject::dict(PDFDict{{"Z", PDFObject::ref(22, 0)}}));
-  run.interp.init_resources(other);
-  EXPECT_EQ(run.interp.fontmap.size(), 1u);
+  run.interp.init_resources(open_resources(std::make_shared<const PDFDict>(other), doc.get()));
+  EXPECT_TRUE(run.interp.fontmap.empty());
   EXPECT_TRUE(run.interp.xobjmap.empty());
-  EXPECT_EQ(run.interp.resources, other);
+  EXPECT_EQ(*run.interp.resources.dict, other);
+  run.run("/S1 9 Tf /Z 9 Tf");
+  EXPECT_EQ(run.interp.fontmap.size(), 1u);
+  EXPECT_EQ(run.interp.textstate.font->fontname(), "Courier");
 }
 
 TEST(FontCache, SameFontsAsBuiltAfresh) {
   const auto doc = resources_document();
   ASSERT_TRUE(doc);
-  const LoadedResources fresh = load(doc, false);
-  const LoadedResources cached = load(doc, true);
-  const LoadedResources again = load(doc, true);
-  const LoadedResources fresh_again = load(doc, false);
+  const Loaded fresh = load(doc, false);
+  const Loaded cached = load(doc, true);
+  const Loaded again = load(doc, true);
+  const Loaded fresh_again = load(doc, false);
   for (const auto& [name, font] : fresh.fontmap) {
     EXPECT_EQ(testing::font_fingerprint(cached.fontmap.at(name).get()),
               testing::font_fingerprint(font.get()))
         << name;
-    EXPECT_NE(fresh_again.fontmap.at(name), font) << name;  // built anew each time
+    EXPECT_NE(fresh_again.fontmap.at(name), font) << name;  // built anew each run
   }
   // Fonts reached through a reference are shared; direct ones are not cached.
   for (const char* name : {"T0", "T1", "S1", "S2", "N1"}) {
     EXPECT_EQ(cached.fontmap.at(name), again.fontmap.at(name)) << name;
   }
   EXPECT_NE(cached.fontmap.at("D1"), again.fontmap.at("D1"));
+  EXPECT_EQ(fresh.builds, 9u);
+  EXPECT_EQ(fresh_again.builds, 9u);
+  EXPECT_EQ(again.builds, 4u);  // the direct ones
 }
 
-TEST(FontCache, TheResourceNameIsPartOfTheKey) {
+TEST(FontCache, AFontObjectIsBuiltOnceWhateverItsNames) {
   PdfWriter w;
   w.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   w.object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
   w.object(3, "<< /Subtype /Type1 >>");  // names no font
+  w.object(4, "<< /Subtype /Type1 /BaseFont /Helvetica >>");
   auto doc = PDFDocument::new_with_cache(as_bytes(w.finish("/Root 1 0 R")), "", 0);
   ASSERT_TRUE(doc);
   PDFDict fonts;
   fonts.emplace("A", PDFObject::ref(3, 0));
   fonts.emplace("B", PDFObject::ref(3, 0));
+  fonts.emplace("H1", PDFObject::ref(4, 0));
+  fonts.emplace("H2", PDFObject::ref(4, 0));
   const PDFDict resources{{"Font", PDFObject::dict(fonts)}};
-  const LoadedResources first = load_resources(resources, doc->get(), true);
-  const LoadedResources second = load_resources(resources, doc->get(), true);
-  EXPECT_EQ(first.fontmap.at("A")->fontname(), "A");
-  EXPECT_EQ(first.fontmap.at("B")->fontname(), "B");
-  EXPECT_EQ(first.fontmap.at("A"), second.fontmap.at("A"));
+  for (bool caching : {false, true}) {
+    const Loaded first = load_dict(resources, *doc, caching);
+    EXPECT_EQ(first.builds, 2u) << caching;
+    // The resource name is the name only of a font whose dictionary gives none.
+    EXPECT_EQ(first.fontmap.at("A")->fontname(), "A");
+    EXPECT_EQ(first.fontmap.at("B")->fontname(), "B");
+    EXPECT_EQ(testing::font_fingerprint(first.fontmap.at("A").get()).substr(1),
+              testing::font_fingerprint(first.fontmap.at("B").get()).substr(1));
+    EXPECT_EQ(first.fontmap.at("H1"), first.fontmap.at("H2"));
+    EXPECT_EQ(first.fontmap.at("H1")->fontname(), "Helvetica");
+  }
+  const Loaded second = load_dict(resources, *doc, true);
+  EXPECT_EQ(second.builds, 0u);
+  EXPECT_EQ(second.fontmap.at("B")->fontname(), "B");
   std::lock_guard lock((*doc)->font_cache().mutex);
   EXPECT_EQ((*doc)->font_cache().value.size(), 2u);
 }

@@ -80,6 +80,26 @@ TEST(BidiReorder, OtherParagraphSeparatorsSplitALine) {
   }
 }
 
+TEST(BidiReorder, TextThatCannotMoveIsKnownWithoutReordering) {
+  const std::vector<std::string> still = {
+      "",          "Page 12, 3.5% (x)", "Gr\u00FC\u00DFe \u00E9t\u00E9", "abc\rdef\u2029gh",
+      "\xFF\xD7", "a\u200E b \u00B2\u00B3", "\u4E2D\u6587 \U0001F600 \u0E01", "\t\x1c ~",
+  };
+  for (const std::string& text : still) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(may_reorder(text));
+    EXPECT_EQ(reorder_text_per_line(text), text);
+  }
+  const std::vector<std::string> moving = {
+      ALEF,     "ab " LAM,  "x\u0660",     "\u200F", "\u061C", "\U00010900",
+      "\u202A", "\u202B",  "\u202C",     "\u202D", "\u202E", "\u2066",
+      "\u2067", "\u2068",  "\u2069",     "a\xD7\x90"};
+  for (const std::string& text : moving) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(may_reorder(text));
+  }
+}
+
 TEST(BidiReorder, EmbeddingControlsAreNotRemoved) {
   // Where the algorithm places an embedding control is left open; that both stay and the
   // letters keep their display order is not.

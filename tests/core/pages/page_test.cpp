@@ -78,6 +78,18 @@ TEST(PageBoxes, OwnInheritedAndMalformed) {
        kLetter, kLetter, Rect{1, 1, 2, 2}, std::nullopt, Rect{3, 3, 4, 4.5}},
       {"other boxes are not inherited",
        {"", "/BleedBox [1 1 2 2]", "/MediaBox [0 0 612 792]"}, kLetter, kLetter},
+      // Any array element may be an indirect object: numbers through references are numbers,
+      // also through a chain of them and inside an indirect array.
+      {"elements through references",
+       {"", "",
+        "/MediaBox [0 0 10 0 R 11 0 R] /CropBox 12 0 R /TrimBox [1 1 13 0 R 2]",
+        {{10, "612"}, {11, "792.5"}, {12, "[10 0 R 5 14 0 R 6]"}, {13, "(3)"}, {14, "11 0 R"}}},
+       Rect{0, 0, 612, 792.5}, Rect{612, 5, 792.5, 6}},
+      {"an inherited box with references", {"", "/MediaBox [10 0 R 0 10 0 R 9]", "",
+                                            {{10, "-4"}}},
+       Rect{-4, 0, -4, 9}, Rect{-4, 0, -4, 9}},
+      {"a broken reference in a crop box", {"", "", "/MediaBox [0 0 612 792] /CropBox [0 0 1 99 0 R]"},
+       kLetter, kLetter},
   };
   for (const Case& c : cases) {
     auto page = build(c.page);
@@ -97,6 +109,10 @@ TEST(PageBoxes, UnusableMediaBoxFailsThePage) {
       {"", "", "/MediaBox [0 0 612 792 1]"},
       {"", "", "/MediaBox [0 0 10 0 R]", {{10, "612"}}},
       {"", "", "/MediaBox [0 0 (612) 792]"},
+      {"", "", "/MediaBox [0 0 10 0 R 792]", {{10, "/Name"}}},
+      {"", "", "/MediaBox [0 0 99 0 R 792]"},
+      {"", "", "/MediaBox [0 0 10 0 R 792]", {{10, "10 0 R"}}},
+      {"", "", "/MediaBox [0 0 10 0 R 792]", {{10, "[612]"}}},
       {"", "", "/MediaBox 99 0 R"},
       // The page's own malformed box wins over the good inherited one.
       {"", "/MediaBox [0 0 300 400]", "/MediaBox [0 0 300]"},

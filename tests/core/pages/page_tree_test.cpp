@@ -227,8 +227,9 @@ TEST(PageIndex, ByPositionAndMediaBoxes) {
                            {3, page()},
                            {4, "<< /Type /Page /MediaBox 6 0 R >>"},
                            {5, "<< /Type /Pages /Kids [7 0 R] /MediaBox [1 1 2 2] >>"},
-                           {6, "[612 792 0 0]"},
-                           {7, "<< /Type /Page >>"}});
+                           {6, "[612 8 0 R 0 0]"},
+                           {7, "<< /Type /Page >>"},
+                           {8, "792"}});
   ASSERT_TRUE(doc);
   EXPECT_EQ(doc->page_index().len(), 3u);
   auto boxes = doc->page_mediaboxes();

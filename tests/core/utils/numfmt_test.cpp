@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <random>
+#include <string>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -89,6 +93,37 @@ TEST(NumberForms, ThreeDecimalsRoundTheExactValueHalfToEven) {
       {999.9995, "1000.000"},
   };
   for (const auto& c : cases) EXPECT_EQ(format_fixed3(c.value), c.text);
+}
+
+// The integer path of fixed3 against the standard library's correctly rounded one: values with a
+// few decimals (the coordinates of real pages), exact ties, and random bit patterns of every
+// magnitude.
+TEST(NumberForms, ThreeDecimalsMatchTheStandardLibrary) {
+  const auto reference = [](double value) {
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                      std::chars_format::fixed, 3);
+    return std::string(buffer, result.ptr);
+  };
+  std::mt19937_64 random(20240611);
+  std::vector<double> values;
+  for (int i = 0; i < 200000; ++i) {
+    values.push_back(static_cast<double>(static_cast<std::int64_t>(random() % 20000001) -
+                                         10000000) /
+                     10000.0);
+    // k / 2^n: exact binary values, many of them ties at the third decimal.
+    values.push_back(std::ldexp(static_cast<double>(random() % 100000), -static_cast<int>(
+                                                                            random() % 20)));
+    const double any = std::bit_cast<double>(random());
+    if (std::isfinite(any)) values.push_back(any);
+  }
+  for (const double near : {4503599627370495.5, 4503599627370496.0, 9007199254740991.0,
+                            -4503599627370495.75, 2.2250738585072014e-308, 0.0004999999999999999}) {
+    values.push_back(near);
+  }
+  for (const double value : values) {
+    ASSERT_EQ(format_fixed3(value), reference(value)) << format_float_debug(value);
+  }
 }
 
 TEST(NumberForms, Bbox2strJoinsFourFixedValues) {

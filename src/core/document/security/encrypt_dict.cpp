@@ -90,7 +90,17 @@ Result<CryptFilterChoice> read_crypt_filters(const PDFDict& encrypt) {
   choice.strf = *strf;
   choice.stmf = *stmf;
   choice.encrypt_metadata = get_bool_default(encrypt, "EncryptMetadata", true);
+  choice.attachments_only = choice.strf == CryptMethod::Identity &&
+                            choice.stmf == CryptMethod::Identity &&
+                            get_name_default(encrypt, "EFF", "Identity") != "Identity";
   return choice;
+}
+
+Result<Bytes> opening_key(std::optional<Bytes> key, std::string_view password,
+                          const CryptFilterChoice& filters) {
+  if (key) return std::move(*key);
+  if (password.empty() && filters.attachments_only) return Bytes{};
+  return fail(PdfError::encryption("Incorrect password"));
 }
 
 bool is_metadata_stream(const PDFDict* attrs) {

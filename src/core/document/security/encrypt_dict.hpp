@@ -42,8 +42,17 @@ struct CryptFilterChoice {
   CryptMethod strf = CryptMethod::Identity;
   CryptMethod stmf = CryptMethod::Identity;
   bool encrypt_metadata = true;
+  // Strings and streams are left as they are and only /EFF names a crypt filter: only embedded
+  // files are enciphered, and no password is needed to read the rest.
+  bool attachments_only = false;
 };
 Result<CryptFilterChoice> read_crypt_filters(const PDFDict& encrypt);
+
+// The key a password gave, or EncryptionError "Incorrect password" when it gave none. The empty
+// password opens a file whose only enciphered parts are its attachments without a key: nothing
+// read here needs one, and embedded files are not deciphered.
+Result<Bytes> opening_key(std::optional<Bytes> key, std::string_view password,
+                          const CryptFilterChoice& filters);
 
 // Whether a stream dictionary declares /Type /Metadata (a /Type of another kind does not).
 bool is_metadata_stream(const PDFDict* attrs);

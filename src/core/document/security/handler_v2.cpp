@@ -105,8 +105,8 @@ Result<PDFStandardSecurityHandlerV4> PDFStandardSecurityHandlerV4::create(
       .docid = h.docid_,
       .encrypt_metadata = h.encrypt_metadata_,
   };
-  auto key = open_with(in, password);
-  if (!key) return fail(PdfError::encryption("Incorrect password"));
+  auto key = opening_key(open_with(in, password), password, *filters);
+  if (!key) return fail(std::move(key.error()));
   h.key_ = std::move(*key);
   return h;
 }

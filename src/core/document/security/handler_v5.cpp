@@ -76,8 +76,8 @@ Result<PDFStandardSecurityHandlerV5> PDFStandardSecurityHandlerV5::create(
   h.stmf_ = filters->stmf;
   h.encrypt_metadata_ = filters->encrypt_metadata;
 
-  auto key = h.authenticate(password);
-  if (!key) return fail(PdfError::encryption("Incorrect password"));
+  auto key = opening_key(h.authenticate(password), password, *filters);
+  if (!key) return fail(std::move(key.error()));
   h.key_ = std::move(*key);
   return h;
 }

@@ -32,7 +32,7 @@ void InterpreterCore::do_Tf(OperandStack& stack) {
   const double size = stack.pop_number().value_or(12.0);
   std::string name = stack.pop_name().value_or(std::string());
   // An unknown name keeps the font in force while the name changes.
-  if (auto it = fontmap.find(name); it != fontmap.end()) textstate.font = it->second;
+  if (auto font = select_font(name)) textstate.font = std::move(font);
   textstate.fontname = std::move(name);
   textstate.fontsize = size;
 }

@@ -33,13 +33,18 @@ bool is_open(const InterpreterCore& core, const FormId& id) {
   return std::ranges::any_of(core.xobj_stack, [&](const OpenForm& open) { return open.id == id; });
 }
 
-// The form's own resources, else (absent, unresolvable, not a dictionary) those in force.
-PDFDict form_resources(const InterpreterCore& core, const PDFStream& stream) {
-  if (const PDFObject* entry = stream.get("Resources")) {
-    if (const PDFDict* direct = entry->dict_if()) return *direct;
+// The form's own resources, else (absent, unresolvable, not a dictionary) those in force. Both
+// are shared, not copied: a form drawn many times costs no copy of its dictionaries.
+ResourceDicts form_resources(const InterpreterCore& core, const SharedStream& stream) {
+  if (const PDFObject* entry = stream->get("Resources")) {
+    if (const PDFDict* direct = entry->dict_if()) {
+      return open_resources(SharedDict(stream, direct), core.doc.get());
+    }
     if (entry->is_ref() && core.doc) {
       if (auto resolved = core.doc->resolve_internal_shared(*entry)) {
-        if (const PDFDict* dict = (*resolved)->dict_if()) return *dict;
+        if (const PDFDict* dict = (*resolved)->dict_if()) {
+          return open_resources(SharedDict(std::move(*resolved), dict), core.doc.get());
+        }
       }
     }
   }
@@ -75,7 +80,8 @@ FormId form_id(const PDFStream& stream) {
 }
 
 std::optional<FormRun> prepare_form_run(InterpreterCore& core, const std::string& name,
-                                        const PDFStream& stream) {
+                                        const SharedStream& shared) {
+  const PDFStream& stream = *shared;
   FormId id = form_id(stream);
   if (is_open(core, id) || core.xobj_stack.size() >= limits::kMaxFormDepth ||
       core.form_runs >= limits::kMaxFormRunsPerPage) {
@@ -87,7 +93,7 @@ std::optional<FormRun> prepare_form_run(InterpreterCore& core, const std::string
   auto bbox = parse_bbox(stream.get("BBox"));
   if (!bbox) return std::nullopt;
   const Matrix matrix = parse_matrix(stream.get("Matrix"));
-  PDFDict resources = form_resources(core, stream);
+  ResourceDicts resources = form_resources(core, shared);
   // The page's content budget: once spent, no form is decoded; a form that would pass it is
   // left out.
   if (core.content_bytes >= core.content_limit) {

@@ -29,7 +29,7 @@ void xobj_debug(std::string_view text, std::string_view name, std::string_view s
 struct FormRun {
   Rect bbox;
   Matrix matrix;
-  PDFDict resources;
+  ResourceDicts resources;
   Bytes data;
   FormId id;
 };
@@ -41,38 +41,37 @@ FormId form_id(const PDFStream& stream);
 // deep as allowed, the page has used up its form runs, its box is unusable or its data cannot
 // be decoded.
 std::optional<FormRun> prepare_form_run(InterpreterCore& core, const std::string& name,
-                                        const PDFStream& stream);
+                                        const SharedStream& stream);
 
 template <PDFDeviceType D>
 void PDFPageInterpreter<D>::do_Do(OperandStack& stack) {
   auto name = stack.pop_name();
   if (!name) return;
   xobj_debug("Do XObject: ", *name);
-  auto it = xobjmap.find(*name);
-  if (it == xobjmap.end()) return;
-  const PDFStream& stream = it->second;
-  const PDFObject* subtype = stream.get("Subtype");
+  const SharedStream stream = find_xobject(*name);
+  if (stream == nullptr) return;
+  const PDFObject* subtype = stream->get("Subtype");
   if (subtype == nullptr || subtype->name_if() == nullptr) return;
   const std::string& kind = *subtype->name_if();
-  if (kind == "Form" && stream.get("BBox") != nullptr) {
+  if (kind == "Form" && stream->get("BBox") != nullptr) {
     run_form(*name, stream);
-  } else if (kind == "Image" && stream.get("Width") != nullptr &&
-             stream.get("Height") != nullptr) {
-    draw_image(*name, stream);
+  } else if (kind == "Image" && stream->get("Width") != nullptr &&
+             stream->get("Height") != nullptr) {
+    draw_image(*name, *stream);
   }
 }
 
 template <PDFDeviceType D>
-void PDFPageInterpreter<D>::run_form(const std::string& name, const PDFStream& stream) {
+void PDFPageInterpreter<D>::run_form(const std::string& name, const SharedStream& stream) {
   std::optional<FormRun> run = prepare_form_run(*this, name, stream);
   if (!run) return;
-  // `stream` lives in the map set aside here; only `run` is used from now on.
   InterpreterState saved = snapshot_state();
   xobj_stack.push_back(OpenForm{name, std::move(run->id)});
   device.begin_figure(name, run->bbox, run->matrix);
   std::vector<SharedBytes> streams;
   streams.emplace_back(std::move(run->data));
-  render_contents(run->resources, std::move(streams), mult_matrix(run->matrix, saved.ctm));
+  render_contents(std::move(run->resources), std::move(streams),
+                  mult_matrix(run->matrix, saved.ctm));
   device.end_figure(name);
   xobj_stack.pop_back();
   restore_state(std::move(saved));

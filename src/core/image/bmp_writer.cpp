@@ -1,0 +1,192 @@
+#include "core/image/bmp_writer.hpp"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <utility>
+
+#include "core/image/file_out.hpp"
+
+namespace veltrin {
+
+namespace {
+
+constexpr std::uint64_t kHeaderSize = 54;
+// Rows are gathered into writes of about this size.
+constexpr std::size_t kWriteChunk = 256 * 1024;
+
+void put_u16(Bytes& out, std::uint32_t v) {
+  out.push_back(std::uint8_t(v));
+  out.push_back(std::uint8_t(v >> 8));
+}
+void put_u32(Bytes& out, std::uint32_t v) {
+  put_u16(out, v & 0xFFFF);
+  put_u16(out, v >> 16);
+}
+
+std::uint64_t align4(std::uint64_t x) { return (x + 3) / 4 * 4; }
+
+}  // namespace
+
+std::optional<BmpLayout> bmp_layout(std::int32_t bits, std::int32_t width, std::int32_t height) {
+  BmpLayout layout;
+  switch (bits) {
+    case 1: layout.ncols = 2; break;
+    case 8: layout.ncols = 256; break;
+    case 24: layout.ncols = 0; break;
+    default: return std::nullopt;
+  }
+  if (width < 1 || height < 1) return std::nullopt;
+  const std::uint64_t row_bits = std::uint64_t(width) * std::uint64_t(bits);
+  layout.linesize = align4((row_bits + 7) / 8);
+  layout.pixel_offset = kHeaderSize + 4 * std::uint64_t(layout.ncols);
+  // Width and height below 2^31 and a row below 2^34 bytes: the product stays below 2^65 / 2.
+  layout.file_size = layout.pixel_offset + layout.linesize * std::uint64_t(height);
+  if (layout.file_size > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  return layout;
+}
+
+Bytes bmp_header(std::int32_t bits, std::int32_t width, std::int32_t height,
+                 const BmpLayout& layout) {
+  Bytes out;
+  out.reserve(layout.pixel_offset);
+  out.push_back('B');
+  out.push_back('M');
+  put_u32(out, std::uint32_t(layout.file_size));
+  put_u32(out, 0);
+  put_u32(out, std::uint32_t(layout.pixel_offset));
+  put_u32(out, 40);
+  put_u32(out, std::uint32_t(width));
+  put_u32(out, std::uint32_t(height));  // positive: bottom-up rows
+  put_u16(out, 1);
+  put_u16(out, std::uint32_t(bits));
+  put_u32(out, 0);
+  put_u32(out, std::uint32_t(layout.file_size - layout.pixel_offset));
+  put_u32(out, 0);
+  put_u32(out, 0);
+  put_u32(out, layout.ncols);
+  put_u32(out, 0);
+  if (layout.ncols == 2) {
+    put_u32(out, 0);
+    put_u32(out, 0x00FFFFFF);
+  } else {
+    for (std::uint32_t i = 0; i < layout.ncols; ++i) put_u32(out, i * 0x010101u);
+  }
+  return out;
+}
+
+namespace {
+
+// The bytes of a file written front to back, gathered into writes of about kWriteChunk bytes.
+// Runs of zeros are held back: short ones are written, long ones left as holes, so an image
+// whose data stops early costs neither memory nor disk for its missing rows.
+class ZeroSkippingWriter {
+ public:
+  explicit ZeroSkippingWriter(OutFile& file) : file_(file) { buffer_.reserve(kWriteChunk); }
+
+  Result<void> bytes(const std::uint8_t* data, std::size_t n) {
+    if (auto ok = settle_zeros(); !ok) return ok;
+    if (buffer_.size() + n > kWriteChunk) {
+      if (auto ok = flush(); !ok) return ok;
+      if (n >= kWriteChunk) return file_.write_all(ByteView(data, n));
+    }
+    buffer_.insert(buffer_.end(), data, data + n);
+    return {};
+  }
+  void zeros(std::uint64_t n) { zeros_ += n; }
+
+  // Everything written; the file cut to `size`, which also makes trailing zeros.
+  Result<void> finish(std::uint64_t size) {
+    if (auto ok = flush(); !ok) return ok;
+    if (zeros_ > 0) return file_.truncate(size);
+    return {};
+  }
+
+ private:
+  Result<void> flush() {
+    if (buffer_.empty()) return {};
+    Result<void> ok = file_.write_all(buffer_);
+    buffer_.clear();
+    return ok;
+  }
+  Result<void> settle_zeros() {
+    if (zeros_ == 0) return {};
+    const std::uint64_t n = zeros_;
+    zeros_ = 0;
+    if (n < kWriteChunk) {
+      buffer_.insert(buffer_.end(), std::size_t(n), 0);
+      return {};
+    }
+    if (auto ok = flush(); !ok) return ok;
+    return file_.skip(n);
+  }
+
+  OutFile& file_;
+  Bytes buffer_;
+  std::uint64_t zeros_ = 0;
+};
+
+// One stored row: the part of `data` it covers, then zeros to `linesize`. For 24 bits each
+// pixel's three bytes go out reversed; a pixel cut off by the end of the data is reversed with
+// the zeros that stand for its missing bytes.
+Result<void> write_row(ZeroSkippingWriter& out, ByteView part, bool rgb, std::uint64_t linesize) {
+  if (!rgb) {
+    if (auto ok = out.bytes(part.data(), part.size()); !ok) return ok;
+    out.zeros(linesize - part.size());
+    return {};
+  }
+  std::array<std::uint8_t, 3 * 1024> pixels;  // whole pixels: a multiple of 3
+  std::uint64_t written = 0;
+  for (std::size_t at = 0; at < part.size(); at += pixels.size()) {
+    const std::size_t n = std::min(pixels.size(), part.size() - at);
+    const std::size_t padded = (n + 2) / 3 * 3;
+    std::fill(pixels.begin() + n, pixels.begin() + padded, 0);
+    std::copy_n(part.data() + at, n, pixels.data());
+    for (std::size_t p = 0; p < padded; p += 3) std::swap(pixels[p], pixels[p + 2]);
+    if (auto ok = out.bytes(pixels.data(), padded); !ok) return ok;
+    written += padded;
+  }
+  out.zeros(linesize - written);
+  return {};
+}
+
+}  // namespace
+
+Result<std::string> save_bmp(std::uint64_t& seq, const BmpSaveArgs& args) {
+  ++seq;
+  std::string filename = image_file_name(args.name, seq, ".bmp");
+  Result<OutFile> file = OutFile::create(args.outdir / filename);
+  if (!file) return fail(std::move(file.error()));
+  if (args.bits != 1 && args.bits != 8 && args.bits != 24) {
+    return fail(PdfError::decode("Invalid bits per pixel: " + std::to_string(args.bits)));
+  }
+  const std::optional<BmpLayout> layout = bmp_layout(args.bits, args.width, args.height);
+  if (!layout) return fail(PdfError::decode("bitmap too large for a BMP file"));
+
+  const std::uint64_t width_bytes =
+      args.bits == 1 ? (std::uint64_t(args.width) + 7) / 8
+                     : std::uint64_t(std::max(args.bytes_per_pixel, 0)) * std::uint64_t(args.width);
+  const std::uint64_t covered = std::min(width_bytes, layout->linesize);
+
+  // Rows go out bottom-up, so the file is written front to back; each lands where a
+  // positioned write of row y at pixel end - (y + 1) * linesize would put it.
+  ZeroSkippingWriter out(*file);
+  const Bytes header = bmp_header(args.bits, args.width, args.height, *layout);
+  if (auto ok = out.bytes(header.data(), header.size()); !ok) return fail(std::move(ok.error()));
+  for (std::int32_t y = args.height - 1; y >= 0; --y) {
+    const std::uint64_t start = std::uint64_t(y) * width_bytes;
+    ByteView part;
+    if (start < args.data.size()) {
+      const std::uint64_t n = std::min<std::uint64_t>(covered, args.data.size() - start);
+      part = args.data.subspan(std::size_t(start), std::size_t(n));
+    }
+    if (auto ok = write_row(out, part, args.bits == 24, layout->linesize); !ok) {
+      return fail(std::move(ok.error()));
+    }
+  }
+  if (auto ok = out.finish(layout->file_size); !ok) return fail(std::move(ok.error()));
+  if (auto closed = file->close(); !closed) return fail(std::move(closed.error()));
+  return filename;
+}
+
+}  // namespace veltrin

@@ -1,0 +1,51 @@
+// Uncompressed Windows bitmaps of decoded images: 1-bit with a black-and-white palette, 8-bit
+// with a gray ramp, 24-bit without a palette. The 40-byte information header, little-endian
+// fields, rows stored bottom-up and padded to 4 bytes.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/error/error.hpp"
+#include "core/model/bytes.hpp"
+
+namespace veltrin {
+
+struct BmpSaveArgs {
+  const std::filesystem::path& outdir;
+  std::string_view name;
+  std::int32_t bits;             // bits per pixel of the file: 1, 8 or 24
+  std::int32_t width;            // at least 1
+  std::int32_t height;           // at least 1
+  std::int32_t bytes_per_pixel;  // in `data`: 1 for 1 and 8 bits, 3 for 24
+  ByteView data;                 // rows top to bottom, unpadded
+};
+
+// Sizes of one bitmap file, in 64 bits: the format's 32-bit fields would wrap at widths the
+// decoded-size ceiling still admits.
+struct BmpLayout {
+  std::uint32_t ncols = 0;          // palette entries
+  std::uint64_t linesize = 0;       // bytes per stored row
+  std::uint64_t pixel_offset = 0;   // 54 + 4 * ncols
+  std::uint64_t file_size = 0;      // pixel_offset + linesize * height
+};
+
+// The file's sizes; nothing for bits other than 1, 8 and 24, for sizes below 1, or for a file
+// of more than 2^32 - 1 bytes, which the format's size field cannot state.
+std::optional<BmpLayout> bmp_layout(std::int32_t bits, std::int32_t width, std::int32_t height);
+
+// The 54 header bytes and the palette.
+Bytes bmp_header(std::int32_t bits, std::int32_t width, std::int32_t height,
+                 const BmpLayout& layout);
+
+// Names the file like every exported image (`seq` is incremented first), creates it, and writes
+// the bitmap. Rows `data` does not reach, and the part of a row it covers only in part, are zero
+// bytes. DecodeError "Invalid bits per pixel: {}" (an empty file remains) for other bits, and
+// DecodeError "bitmap too large for a BMP file" for a file the format cannot describe; Io
+// errors as the file system gives them. Returns the file name.
+Result<std::string> save_bmp(std::uint64_t& seq, const BmpSaveArgs& args);
+
+}  // namespace veltrin

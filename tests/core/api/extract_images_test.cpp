@@ -1,0 +1,151 @@
+// Whole documents with their images exported: files in page order through pages and forms, one
+// numbering for the run, failed exports skipped, selection, caches, and the errors that end the
+// call.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/api/extract_images.hpp"
+#include "doc_builder.hpp"
+#include "image/image_support.hpp"
+
+namespace veltrin::testing {
+namespace {
+
+using namespace std::string_literals;
+
+// Page 1 draws a JPEG, a gray bitmap and a form holding an RGB image; page 2 an image whose
+// Flate data is broken and an inline gray image; page 3 the JPEG again. Without its media box
+// page 2 fails in the page tree.
+std::string image_document(bool page2_without_mediabox = false) {
+  PdfWriter w;
+  w.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  w.object(2, "<< /Type /Pages /Kids [10 0 R 12 0 R 14 0 R] /Count 3 "
+              "/Resources << /XObject << /Im1 3 0 R /Im2 4 0 R /Fm1 5 0 R /ImBad 6 0 R >> >> >>");
+  w.stream(3, "/Type /XObject /Subtype /Image /Width 2 /Height 2 /BitsPerComponent 8 "
+              "/ColorSpace /DeviceRGB /Filter /DCTDecode",
+           "jpeg bytes");
+  w.stream(4, "/Type /XObject /Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 "
+              "/ColorSpace /DeviceGray",
+           "ab");
+  w.stream(5, "/Type /XObject /Subtype /Form /BBox [0 0 10 10] "
+              "/Resources << /XObject << /Im3 7 0 R >> >>",
+           "q 10 0 0 10 0 0 cm /Im3 Do Q");
+  w.stream(6, "/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 "
+              "/ColorSpace /DeviceGray /Filter /FlateDecode",
+           "not zlib");
+  w.stream(7, "/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 "
+              "/ColorSpace /DeviceRGB /Filter /FlateDecode",
+           zlib_compress("rgb"));
+  const std::string box = " /MediaBox [0 0 200 200]";
+  w.object(10, "<< /Type /Page /Parent 2 0 R /Contents 11 0 R" + box + " >>");
+  w.stream(11, "", "q 20 0 0 20 10 10 cm /Im1 Do Q q 20 0 0 20 50 10 cm /Im2 Do Q /Fm1 Do");
+  w.object(12, "<< /Type /Page /Parent 2 0 R /Contents 13 0 R" +
+                   (page2_without_mediabox ? "" : box) + " >>");
+  w.stream(13, "", "q 5 0 0 5 0 0 cm /ImBad Do Q q 5 0 0 5 9 9 cm BI /W 1 /H 1 /BPC 8 /CS /G "
+                   "ID z EI Q");
+  w.object(14, "<< /Type /Page /Parent 2 0 R /Contents 15 0 R" + box + " >>");
+  w.stream(15, "", "q 30 0 0 30 100 100 cm /Im1 Do Q");
+  return w.finish("/Root 1 0 R");
+}
+
+// The names of the images anywhere in the page, in order, figures opened.
+void image_names(const LTLayoutContainer& container, std::vector<std::string>& out) {
+  for (const LTItem& item : container.items) {
+    if (const auto* image = std::get_if<LTImage>(&item)) out.push_back(image->name);
+    if (const auto* figure = std::get_if<Owned<LTFigure>>(&item)) {
+      image_names((*figure)->container, out);
+    }
+  }
+}
+
+std::map<std::string, std::string> files_in(const TempDir& dir) {
+  std::map<std::string, std::string> out;
+  for (const std::string& name : dir.names()) out[name] = dir.read(name);
+  return out;
+}
+
+TEST(ExtractPagesWithImages, FilesInPageOrder) {
+  const auto doc = open_document(image_document());
+  ASSERT_NE(doc, nullptr);
+  TempDir dir;
+  Result<std::vector<LTPage>> pages =
+      extract_pages_with_images_with_document(doc, ExtractOptions{}, dir.path() / "a" / "b");
+  ASSERT_TRUE(pages) << pages.error().message();
+  ASSERT_EQ(pages->size(), 3u);
+
+  std::vector<std::vector<std::string>> names(3);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ((*pages)[i].pageid, std::int32_t(i + 1));
+    image_names((*pages)[i].container, names[i]);
+  }
+  // A failed export leaves its image in the page.
+  EXPECT_EQ(names, (std::vector<std::vector<std::string>>{
+                       {"Im1", "Im2", "Im3"}, {"ImBad", "inline0"}, {"Im1"}}));
+
+  const std::filesystem::path out = dir.path() / "a" / "b";
+  EXPECT_EQ(file_names(out), (std::vector<std::string>{"Im1_1.jpg", "Im1_5.jpg", "Im2_2.bmp",
+                                                       "Im3_3.bmp", "inline0_4.bmp"}));
+  EXPECT_EQ(read_file(out / "Im1_5.jpg"), "jpeg bytes");
+  EXPECT_EQ(read_file(out / "Im3_3.bmp").substr(54), "bgr\0"s);
+  EXPECT_EQ(read_file(out / "inline0_4.bmp").substr(1078), "z\0\0\0"s);
+}
+
+TEST(ExtractPagesWithImages, SelectionAndCaches) {
+  const std::string bytes = image_document();
+  ExtractOptions options;
+  options.page_numbers = std::vector<std::size_t>{2, 0, 2};
+  TempDir cached;
+  auto pages = extract_pages_with_images_with_document(open_document(bytes), options,
+                                                       cached.path());
+  ASSERT_TRUE(pages);
+  ASSERT_EQ(pages->size(), 2u);
+  EXPECT_EQ((*pages)[0].pageid, 1);
+  EXPECT_EQ((*pages)[1].pageid, 3);
+  EXPECT_EQ(cached.names(),
+            (std::vector<std::string>{"Im1_1.jpg", "Im1_4.jpg", "Im2_2.bmp", "Im3_3.bmp"}));
+
+  // Without the object cache and font caching: the same pages and the same files.
+  options.caching = false;
+  TempDir uncached;
+  auto again = extract_pages_with_images_with_document(open_document(bytes, 0), options,
+                                                       uncached.path());
+  ASSERT_TRUE(again);
+  EXPECT_EQ(*again, *pages);
+  EXPECT_EQ(files_in(uncached), files_in(cached));
+
+  options.maxpages = 1;
+  TempDir one;
+  ASSERT_TRUE(extract_pages_with_images_with_document(open_document(bytes), options, one.path()));
+  EXPECT_EQ(one.names(), (std::vector<std::string>{"Im1_1.jpg", "Im2_2.bmp", "Im3_3.bmp"}));
+}
+
+TEST(ExtractPagesWithImages, ErrorsEndTheCall) {
+  TempDir dir;
+  {
+    std::ofstream file(dir.path() / "plain");
+  }
+  auto on_file = extract_pages_with_images_with_document(open_document(image_document()),
+                                                         ExtractOptions{}, dir.path() / "plain");
+  ASSERT_FALSE(on_file);
+  EXPECT_EQ(on_file.error().kind(), PdfError::Kind::Io);
+
+  // A selected page that fails in the page tree: nothing is interpreted, nothing written.
+  const auto broken = open_document(image_document(true));
+  ASSERT_NE(broken, nullptr);
+  TempDir out;
+  auto failed = extract_pages_with_images_with_document(broken, ExtractOptions{}, out.path());
+  ASSERT_FALSE(failed);
+  EXPECT_TRUE(out.names().empty());
+  // Not selected, it does not matter.
+  ExtractOptions skip;
+  skip.page_numbers = std::vector<std::size_t>{0, 2};
+  auto skipped = extract_pages_with_images_with_document(broken, skip, out.path());
+  ASSERT_TRUE(skipped);
+  EXPECT_EQ(out.names().size(), 4u);
+}
+
+}  // namespace
+}  // namespace veltrin::testing

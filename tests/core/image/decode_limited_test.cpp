@@ -1,0 +1,209 @@
+// Filter chains of image streams: how names meet their parameters, what each stage undoes, and
+// where the size limit stops a stage.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/image/decode_limited.hpp"
+#include "core/image/filters.hpp"
+#include "image_support.hpp"
+#include "support/codec_encoders.hpp"
+
+namespace veltrin {
+namespace {
+
+using testing::ascii85_encode;
+using testing::asciihex_encode;
+using testing::stream_of;
+using testing::text;
+using testing::zlib_compress;
+
+// "Name:P" for a filter whose parameters hold Predictor P, "Name:d" for other parameters,
+// "Name:-" for none; joined by "|".
+std::string describe(const FilterList& filters) {
+  std::string out;
+  for (const ImageFilter& f : filters) {
+    if (!out.empty()) out += '|';
+    out += f.name + ':';
+    if (f.params == nullptr) {
+      out += '-';
+    } else if (const PDFObject* p = dict_get(*f.params, "Predictor"); p && p->int_if()) {
+      out += std::to_string(*p->int_if());
+    } else {
+      out += 'd';
+    }
+  }
+  return out;
+}
+
+TEST(GetFilters, PairsNamesWithParameters) {
+  struct Case {
+    const char* dict;
+    const char* expected;
+  } cases[] = {
+      {"<< >>", ""},
+      {"<< /Length 3 >>", ""},
+      {"<< /Filter 4 0 R /DecodeParms << /Predictor 12 >> >>", ""},
+      {"<< /Filter /FlateDecode /DecodeParms << /Predictor 12 >> >>", "FlateDecode:12"},
+      {"<< /Filter [/FlateDecode] /DecodeParms 5 0 R >>", "FlateDecode:-"},
+      // A number keeps its place: the dictionary still goes with the third name.
+      {"<< /Filter [/ASCIIHexDecode 5 /FlateDecode] "
+       "/DecodeParms [null null << /Predictor 11 >>] >>",
+       "ASCIIHexDecode:-|FlateDecode:11"},
+      {"<< /Filter [/A85 /Fl] /DecodeParms [<< /Predictor 12 >> << /Predictor 2 >> << >>] >>",
+       "A85:12|Fl:2"},
+      {"<< /Filter [/A85 /Fl] /DecodeParms [null] >>", "A85:-|Fl:-"},
+      // One dictionary for a chain belongs to its first Flate or LZW stage...
+      {"<< /Filter [/ASCII85Decode /FlateDecode] /DecodeParms << /Predictor 12 >> >>",
+       "ASCII85Decode:-|FlateDecode:12"},
+      {"<< /Filter [/ASCII85Decode /FlateDecode] /DecodeParms [<< /Predictor 12 >>] >>",
+       "ASCII85Decode:-|FlateDecode:12"},
+      {"<< /Filter [/LZW /Fl] /DecodeParms << /Predictor 12 >> >>", "LZW:12|Fl:-"},
+      {"<< /Filter [/A85 /DCTDecode] /DecodeParms << /ColorTransform 0 >> >>",
+       "A85:-|DCTDecode:-"},
+      // ... and JBIG2 still finds its globals in it.
+      {"<< /Filter [/FlateDecode /JBIG2Decode] /DecodeParms << /JBIG2Globals 7 0 R >> >>",
+       "FlateDecode:d|JBIG2Decode:d"},
+      {"<< /Filter [/CCITTFaxDecode] /DecodeParms [<< /K -1 >>] >>", "CCITTFaxDecode:d"},
+  };
+  for (const Case& c : cases) {
+    const PDFStream stream = stream_of(c.dict, "");
+    EXPECT_EQ(describe(get_filters(stream)), c.expected) << c.dict;
+  }
+}
+
+std::string decode(std::string_view dict, std::string_view raw, MaxLen max_len = std::nullopt) {
+  const PDFStream stream = stream_of(dict, raw);
+  Result<Bytes> out =
+      decode_stream_data_limited(stream.get_rawdata(), get_filters(stream), max_len);
+  if (!out) return "<" + out.error().message() + ">";
+  return text(*out);
+}
+
+TEST(DecodeLimited, UndoesTheChainUpToAnImageCodec) {
+  const std::string hello = zlib_compress("hello");
+  EXPECT_EQ(decode("<< /Length 3 >>", "raw bytes"), "raw bytes");
+  EXPECT_EQ(decode("<< /Filter 4 0 R >>", hello), hello);
+  EXPECT_EQ(decode("<< /Filter /FlateDecode >>", hello), "hello");
+  EXPECT_EQ(decode("<< /Filter /flatedecode >>", hello), "hello");
+  EXPECT_EQ(decode("<< /Filter /FL >>", hello), "hello");
+  EXPECT_EQ(decode("<< /Filter /ahx >>", "68 69>"), "hi");
+  EXPECT_EQ(decode("<< /Filter [/AHx /Fl] >>", asciihex_encode(hello)), "hello");
+  EXPECT_EQ(decode("<< /Filter /RL >>", testing::runlength_encode("aaaaab")), "aaaaab");
+  EXPECT_EQ(decode("<< /Filter /LZWDecode /DecodeParms << /EarlyChange 0 >> >>",
+                   testing::lzw_encode("abcabcabc", 0)),
+            "abcabcabc");
+  // The image codec's data comes out as it is: the second Flate is not undone.
+  EXPECT_EQ(decode("<< /Filter [/FlateDecode /DCTDecode /FlateDecode] >>",
+                   zlib_compress(zlib_compress("jpeg"))),
+            zlib_compress("jpeg"));
+  // Fax data stays encoded; a predictor named for an unknown filter still runs.
+  EXPECT_EQ(decode("<< /Filter /CCITTFaxDecode >>", "fax"), "fax");
+  EXPECT_EQ(decode("<< /Filter /Crypt /DecodeParms << /Predictor 2 /Colors 1 /Columns 3 >> >>",
+                   std::string("\x01\x01\x01", 3)),
+            std::string("\x01\x02\x03", 3));
+}
+
+TEST(DecodeLimited, LoneParametersRunAfterTheCompressionOnly) {
+  // Two rows of "Up" filtered data: the predictor must see the inflated rows, not the ASCII85
+  // text in front of them.
+  const std::string rows("\x02\x01\x02\x02\x01\x01", 6);
+  EXPECT_EQ(decode("<< /Filter [/ASCII85Decode /FlateDecode] /DecodeParms << /Predictor 12 "
+                   "/Columns 2 >> >>",
+                   ascii85_encode(zlib_compress(rows))),
+            std::string("\x01\x02\x02\x03", 4));
+}
+
+TEST(DecodeLimited, Predictors) {
+  struct Case {
+    const char* parms;
+    std::string data;
+    std::string expected;
+  } cases[] = {
+      // TIFF: rows of Colors * Columns bytes, each byte after the first pixel adds the one
+      // a pixel before it.
+      {"/Predictor 2 /Colors 3 /Columns 2", std::string("\x01\x02\x03\x01\x01\x01\x05", 7),
+       std::string("\x01\x02\x03\x02\x03\x04\x05", 7)},
+      {"/Predictor 2 /Colors 1 /Columns 2 /BitsPerComponent 16", "\x01\x01", "\x01\x01"},
+      {"/Predictor 2 /Colors 1 /Columns 0", "\x01\x01", "\x01\x01"},
+      {"/Predictor 2 /Colors -1 /Columns 3", "\x01\x01", "\x01\x01"},
+      // PNG: the incomplete last row is dropped; rows of 1-bit samples round up to whole bytes.
+      {"/Predictor 12 /Columns 4", std::string("\x00\x01\x02\x03\x04\x01\x01\x01\x01", 9),
+       "\x01\x02\x03\x04"},
+      {"/Predictor 10 /Columns 10 /BitsPerComponent 1",
+       std::string("\x00\xF0\x80\x02\x0F\x40", 6), std::string("\xF0\x80\xFF\xC0", 4)},
+      {"/Predictor 12 /Columns 3", std::string("\x01\x01\x01\x01\x04\x01\x01\x01", 8),
+       std::string("\x01\x02\x03\x02\x03\x04", 6)},  // Sub, then Paeth
+      {"/Predictor 12 /Columns 2", std::string("\x00\x01\x01\x05\x01\x01", 6),
+       "<decode error: invalid PNG predictor>"},
+      // Columns far beyond the data: no row at all, and nothing allocated for one.
+      {"/Predictor 12 /Columns 35184372088832", "\x00\x01\x02", ""},
+      {"/Predictor 12 /Columns -4", "\x00\x01\x02", ""},
+      // Predictor values that do not apply, and parameters of the wrong kind.
+      {"/Predictor 1 /Columns 1", "\x05\x07", "\x05\x07"},
+      {"/Predictor 12.0 /Columns 1", "\x05\x07", "\x05\x07"},
+      {"/Predictor 12 /Columns 1.0", std::string("\x00\x05\x02\x01", 4), "\x05\x06"},
+  };
+  for (const Case& c : cases) {
+    const std::string dict =
+        std::string("<< /Filter /FlateDecode /DecodeParms << ") + c.parms + " >> >>";
+    EXPECT_EQ(decode(dict, zlib_compress(c.data)), c.expected) << c.parms;
+  }
+}
+
+TEST(DecodeLimited, StagesStopAtTheLimit) {
+  const std::string hundred(100, 'x');
+  const std::string fl = "<< /Filter /FlateDecode >>";
+  EXPECT_EQ(decode(fl, zlib_compress(hundred), 100), hundred);
+  EXPECT_EQ(decode(fl, zlib_compress(hundred + "y"), 100),
+            "<decode error: decoded data exceeds expected size (101 > 100)>");
+  EXPECT_EQ(decode(fl, zlib_compress(hundred + "y")), hundred + "y");
+
+  // The other decoders stop one byte past the limit, and the error names that length.
+  const std::string twenty(20, 'a');
+  const std::string over = "<decode error: decoded data exceeds expected size (11 > 10)>";
+  EXPECT_EQ(decode("<< /Filter /A85 >>", ascii85_encode(twenty), 10), over);
+  EXPECT_EQ(decode("<< /Filter /AHx >>", asciihex_encode(twenty), 10), over);
+  EXPECT_EQ(decode("<< /Filter /RL >>", testing::runlength_encode(twenty), 10), over);
+  EXPECT_EQ(decode("<< /Filter /LZW >>", testing::lzw_encode(twenty), 10), over);
+  EXPECT_EQ(decode("<< /Filter /LZW >>", testing::lzw_encode(twenty), 20), twenty);
+
+  // The predictor's output is held to the limit too.
+  EXPECT_EQ(decode("<< /Filter /Crypt /DecodeParms << /Predictor 2 >> >>", "abc", 2),
+            "<decode error: decoded data exceeds expected size (3 > 2)>");
+}
+
+TEST(DecodeLimited, EncodedStagesMayExceedTheLimitOfTheImage) {
+  // Twelve bytes of pixels take more than twelve once deflated: the ASCII stage in front of
+  // the compression must hold them.
+  const std::string pixels = "abcdefghijkl";
+  const std::string packed = zlib_compress(pixels);
+  ASSERT_GT(packed.size(), pixels.size());
+  EXPECT_EQ(decode("<< /Filter [/AHx /Fl] >>", asciihex_encode(packed), 12), pixels);
+  EXPECT_EQ(decode("<< /Filter [/A85 /Fl] >>", ascii85_encode(packed), 12), pixels);
+  // The encoded form is bounded as well: twice the limit and a little more.
+  EXPECT_EQ(intermediate_limit(12), 4120u);
+  EXPECT_EQ(intermediate_limit(std::nullopt), std::nullopt);
+  EXPECT_EQ(intermediate_limit(268'435'456), 268'435'456u);
+  const std::string noise(5000, 'q');
+  EXPECT_EQ(decode("<< /Filter [/AHx /Fl] >>", asciihex_encode(noise), 12),
+            "<decode error: decoded data exceeds expected size (4121 > 4120)>");
+}
+
+TEST(DecodeLimited, FlateDamage) {
+  const std::string whole = zlib_compress(std::string(5000, 'z') + "tail", 0);
+  // Cut short: what could be inflated is the result.
+  const std::string cut = decode("<< /Filter /Fl >>", whole.substr(0, whole.size() / 2));
+  EXPECT_GT(cut.size(), 1000u);
+  EXPECT_EQ(cut, std::string(cut.size(), 'z'));
+  EXPECT_EQ(decode("<< /Filter /Fl >>", ""), "");
+  // Corrupt data fails with the inflater's own words.
+  EXPECT_EQ(decode("<< /Filter /Fl >>", "\x78\x9c\xff\xff\xff\xff"),
+            "<decode error: FlateDecode error: invalid block type>");
+  EXPECT_EQ(decode("<< /Filter /Fl >>", "not zlib"),
+            "<decode error: FlateDecode error: incorrect header check>");
+}
+
+}  // namespace
+}  // namespace veltrin

@@ -1,0 +1,134 @@
+// A gigabyte of zeros in a megabyte of Flate data, declared as an image of one megabyte: the
+// export fails without the process ever holding much more than the compressed data.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "core/image/image_writer.hpp"
+#include "image_support.hpp"
+
+namespace veltrin {
+namespace {
+
+using testing::TempDir;
+
+constexpr std::uint64_t kZeros = std::uint64_t{1} << 30;
+constexpr std::uint64_t kSegment = std::uint64_t{1} << 20;
+
+// A zlib stream of kZeros zero bytes. One megabyte of zeros is deflated once, ending with a full
+// flush so that nothing after it refers back into it; that segment repeated is the whole body,
+// closed by an empty final block and the Adler-32 of the zeros.
+std::string zeros_bomb() {
+  z_stream z{};
+  deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+  std::string zeros(kSegment, '\0');
+  std::string segment(deflateBound(&z, kSegment) + 64, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(zeros.data());
+  z.avail_in = static_cast<uInt>(zeros.size());
+  z.next_out = reinterpret_cast<Bytef*>(segment.data());
+  z.avail_out = static_cast<uInt>(segment.size());
+  deflate(&z, Z_FULL_FLUSH);
+  segment.resize(segment.size() - z.avail_out);
+  deflateEnd(&z);
+
+  std::string out = "\x78\xDA";
+  out.reserve(2 + segment.size() * (kZeros / kSegment) + 6);
+  for (std::uint64_t i = 0; i < kZeros / kSegment; ++i) out += segment;
+  out += std::string("\x03\x00", 2);  // a final fixed-Huffman block holding nothing
+  // Adler-32 of n zero bytes: sum a stays 1, sum b grows by 1 a byte.
+  const std::uint32_t adler = std::uint32_t(kZeros % 65521) << 16 | 1;
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char(adler >> shift));
+  return out;
+}
+
+// Kilobytes from a line of /proc/self/status ("VmHWM:", "VmRSS:").
+std::optional<long> status_kb(const std::string& key) {
+  std::ifstream status("/proc/self/status");
+  std::string word;
+  while (status >> word) {
+    if (word == key) {
+      long kb = 0;
+      status >> kb;
+      return kb;
+    }
+  }
+  return std::nullopt;
+}
+
+// Sets the peak resident size back to the current one, so that the next peak is this test's.
+bool reset_peak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.flush();
+  return clear.good();
+}
+
+TEST(FlateBomb, FailsWithinTheExpectedSize) {
+  const std::string bomb = zeros_bomb();
+  ASSERT_LT(bomb.size(), 2u << 20);
+  {
+    // The stream is what it says: it inflates to exactly kZeros zero bytes.
+    z_stream z{};
+    inflateInit(&z);
+    std::string piece(1 << 16, '\x01');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bomb.data()));
+    z.avail_in = static_cast<uInt>(bomb.size());
+    std::uint64_t total = 0;
+    int rc = Z_OK;
+    bool all_zero = true;
+    while (rc == Z_OK) {
+      z.next_out = reinterpret_cast<Bytef*>(piece.data());
+      z.avail_out = static_cast<uInt>(piece.size());
+      rc = inflate(&z, Z_NO_FLUSH);
+      const std::size_t n = piece.size() - z.avail_out;
+      all_zero = all_zero && piece.find_first_not_of('\0') >= n;
+      total += n;
+    }
+    inflateEnd(&z);
+    ASSERT_EQ(rc, Z_STREAM_END);
+    ASSERT_EQ(total, kZeros);
+    ASSERT_TRUE(all_zero);
+  }
+
+  TempDir dir;
+  Result<ImageWriter> writer = ImageWriter::create(dir.path());
+  ASSERT_TRUE(writer);
+  const PDFStream stream = testing::stream_of("<< /Filter /FlateDecode >>", bomb);
+  const std::vector<std::string_view> gray{"DeviceGray"};
+
+  const bool reset = reset_peak();
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  const std::optional<long> rss_before = status_kb("VmRSS:");
+
+  // 1,024 x 1,024 gray pixels: one megabyte.
+  Result<std::string> out = writer->export_image("Im0", stream, {1024, 1024}, 8, gray);
+
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  ASSERT_FALSE(out);
+  EXPECT_EQ(out.error().message(),
+            "decode error: decoded data exceeds expected size (1056768 > 1048576)");
+  EXPECT_TRUE(dir.names().empty());
+
+  // The peak since the reset, over the resident size before the export; without a reset the
+  // process's maximum resident size itself, which then must not have grown by as much.
+  const long limit_kb = 16 * 1024;
+  if (reset) {
+    const std::optional<long> peak = status_kb("VmHWM:");
+    ASSERT_TRUE(peak && rss_before);
+    EXPECT_LT(*peak - *rss_before, limit_kb);
+    RecordProperty("peak_growth_kb", std::to_string(*peak - *rss_before));
+  } else {
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, limit_kb);
+  }
+  EXPECT_LT(after.ru_maxrss, before.ru_maxrss + limit_kb);
+}
+
+}  // namespace
+}  // namespace veltrin

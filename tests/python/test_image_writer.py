@@ -1,0 +1,119 @@
+import inspect
+import os
+import pathlib
+import threading
+import zlib
+
+import pytest
+
+import _veltrin
+
+
+def stream(attrs, data):
+    return _veltrin.PDFStream(attrs, data)
+
+
+JPEG = stream({"Filter": "DCTDecode"}, b"\xff\xd8jpeg")
+
+
+def test_creates_nested_directories(tmp_path):
+    target = tmp_path / "out" / "a" / "b"
+    _veltrin.ImageWriter(str(target))
+    assert target.is_dir()
+    _veltrin.ImageWriter(str(target))  # an existing directory is fine
+
+    plain = tmp_path / "plain"
+    plain.write_bytes(b"")
+    with pytest.raises(ValueError, match="^Failed to create ImageWriter: io error: "):
+        _veltrin.ImageWriter(str(plain))
+    with pytest.raises(ValueError, match="^Failed to create ImageWriter: io error: "):
+        _veltrin.ImageWriter(str(plain / "below"))
+
+
+@pytest.mark.parametrize("value", [b"out", None, 3, pathlib.Path("out")])
+def test_output_dir_must_be_a_str(value):
+    with pytest.raises(TypeError, match="output_dir"):
+        _veltrin.ImageWriter(value)
+
+
+def test_numbering_and_kinds(tmp_path):
+    writer = _veltrin.ImageWriter(str(tmp_path))
+    assert writer.export_image("Im0", JPEG) == "Im0_1.jpg"
+    assert (tmp_path / "Im0_1.jpg").read_bytes() == b"\xff\xd8jpeg"
+    gray = stream({}, b"wxyz")
+    assert writer.export_image("Im 1/\u00e9", gray, (2, 2), 8, ["DeviceGray"]) == "Im_1___2.bmp"
+    assert (tmp_path / "Im_1___2.bmp").read_bytes()[-8:] == b"yz\0\0wx\0\0"
+    # Without a size there is no bitmap.
+    assert writer.export_image("Im0", gray, None, 8, ("DeviceGray",)) == "Im0_3.bin"
+    # A failed export uses no number and leaves the writer usable.
+    bad = stream({"Filter": "FlateDecode"}, zlib.compress(b"x" * 13))
+    with pytest.raises(ValueError, match=r"^Failed to export image: decode error: decoded data "
+                                         r"exceeds expected size \(13 > 12\)$"):
+        writer.export_image("Im0", bad, (2, 2), 8, ["DeviceRGB"])
+    assert writer.export_image("", JPEG) == "image_4.jpg"
+    # Each writer has its own counter.
+    assert _veltrin.ImageWriter(str(tmp_path)).export_image("Im0", JPEG) == "Im0_1.jpg"
+
+
+def test_the_core_stream_is_exported_not_the_python_dict(tmp_path):
+    attrs = {"Filter": "DCTDecode"}
+    s = stream(attrs, b"data")
+    attrs["Filter"] = "FlateDecode"  # the dict the stream was made from, changed afterwards
+    assert _veltrin.ImageWriter(str(tmp_path)).export_image("Im0", s) == "Im0_1.jpg"
+
+
+@pytest.mark.parametrize("args, param", [
+    ((b"Im0", JPEG), "name"),
+    (("Im0", b"data"), "stream"),
+    (("Im0", JPEG, (10,)), "srcsize"),
+    (("Im0", JPEG, [10, 10]), "srcsize"),
+    (("Im0", JPEG, (10, 1.5)), "srcsize"),
+    (("Im0", JPEG, None, 8.0), "bits"),
+    (("Im0", JPEG, None, 8, "DeviceRGB"), "colorspace"),
+    (("Im0", JPEG, None, 8, [b"DeviceRGB"]), "colorspace"),
+    (("Im0", JPEG, None, 8, 5), "colorspace"),
+])
+def test_arguments_of_the_wrong_kind(tmp_path, args, param):
+    writer = _veltrin.ImageWriter(str(tmp_path))
+    with pytest.raises(TypeError, match=param):
+        writer.export_image(*args)
+    assert os.listdir(tmp_path) == []
+    assert writer.export_image("Im0", JPEG) == "Im0_1.jpg"
+
+
+def test_integers_out_of_range(tmp_path):
+    writer = _veltrin.ImageWriter(str(tmp_path))
+    with pytest.raises(OverflowError, match="srcsize"):
+        writer.export_image("Im0", JPEG, (2**31, 1))
+    with pytest.raises(OverflowError, match="bits"):
+        writer.export_image("Im0", JPEG, None, -2**31 - 1)
+
+
+def test_keywords_and_signature(tmp_path):
+    writer = _veltrin.ImageWriter(output_dir=str(tmp_path))
+    name = writer.export_image(name="Im0", stream=JPEG, srcsize=None, bits=8, colorspace=None)
+    assert name == "Im0_1.jpg"
+    sig = inspect.signature(_veltrin.ImageWriter.export_image)
+    assert list(sig.parameters) == ["self", "name", "stream", "srcsize", "bits", "colorspace"]
+    assert sig.parameters["bits"].default == 8
+
+
+def test_threads_share_one_counter(tmp_path):
+    writer = _veltrin.ImageWriter(str(tmp_path))
+    names = []
+
+    def work():
+        for _ in range(50):
+            names.append(writer.export_image("Im0", JPEG))
+
+    threads = [threading.Thread(target=work) for _ in range(4)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert sorted(names) == sorted(f"Im0_{i}.jpg" for i in range(1, 201))
+
+
+def test_registered_after_the_font_group():
+    names = list(vars(_veltrin))
+    assert names.index("PDFFont") < names.index("ImageWriter") < names.index("extract_text")
