@@ -1,7 +1,8 @@
 """Writes the generated text-heavy corpus of the text-extraction comparison: by default ten
-documents of 100 pages and one of 1,000 pages. Each page is a letter-size page of body text
-(about 55 lines of 90 characters in 10-point Helvetica, words kerned with TJ like typeset text),
-a bold heading and a page number, in a Flate-compressed content stream; every page differs.
+documents of 100 pages and one of 1,000 pages, and (long_document) one of 10,000 pages. Each page
+is a letter-size page of body text (about 55 lines of 90 characters in 10-point Helvetica, words
+kerned with TJ like typeset text), a bold heading and a page number, in a Flate-compressed
+content stream; every page differs.
 
     .venv/bin/python bench/make_text_corpus.py [OUTPUT_DIR]   (default build/text-corpus)
 """
@@ -16,6 +17,7 @@ sys.path.insert(0, str(ROOT / "tests" / "python"))
 from pdfgen import build_pdf  # noqa: E402
 
 LAYOUT = [(f"text-100-{i:02d}.pdf", 100) for i in range(10)] + [("text-1000.pdf", 1000)]
+LONG = ("text-10000.pdf", 10000)
 WORDS = ("the of and to in is that for it as was with be by on not he this are or his from at "
          "which but have an they you were her she there been one all we their has would when "
          "who will more no if out so said what up its about into than them can only other new "
@@ -74,7 +76,17 @@ def main(out_dir):
     return paths
 
 
+def long_document(out_dir):
+    """The 10,000-page document (written on first use)."""
+    out_dir.mkdir(parents=True, exist_ok=True)
+    name, pages = LONG
+    path = out_dir / name
+    if not path.exists():
+        path.write_bytes(text_document(pages, len(LAYOUT)))
+    return path
+
+
 if __name__ == "__main__":
     target = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else ROOT / "build" / "text-corpus"
-    for p in main(target):
+    for p in main(target) + [long_document(target)]:
         print(p)

@@ -15,6 +15,15 @@ void interpret(const PDFPage& page, Device& device, PDFResourceManager& rsrcmgr,
   interpreter.process_page(page, doc);
 }
 
+template <typename Device>
+Result<ArenaPage> arena_page(const PDFPage& page, Device& device, PDFResourceManager& rsrcmgr,
+                             const PDFDocument::Ptr& doc, const char* missing) {
+  interpret(page, device, rsrcmgr, doc);
+  std::optional<ArenaPage> result = device.take_result();
+  if (!result) return fail(PdfError::decode(missing));
+  return std::move(*result);
+}
+
 }  // namespace
 
 LTPage process_page(const PDFPage& page, PDFPageAggregator& aggregator,
@@ -31,10 +40,12 @@ LTPage process_page_taking_result(const PDFPage& page, PDFPageAggregator& aggreg
 
 Result<ArenaPage> process_page_arena(const PDFPage& page, PDFTableCollector& collector,
                                      PDFResourceManager& rsrcmgr, const PDFDocument::Ptr& doc) {
-  interpret(page, collector, rsrcmgr, doc);
-  std::optional<ArenaPage> result = collector.take_result();
-  if (!result) return fail(PdfError::decode("table collector produced no result"));
-  return std::move(*result);
+  return arena_page(page, collector, rsrcmgr, doc, "table collector produced no result");
+}
+
+Result<ArenaPage> process_page_arena(const PDFPage& page, PDFPageRecorder& recorder,
+                                     PDFResourceManager& rsrcmgr, const PDFDocument::Ptr& doc) {
+  return arena_page(page, recorder, rsrcmgr, doc, "page recorder produced no result");
 }
 
 }  // namespace veltrin

@@ -28,5 +28,9 @@ LTPage process_page_taking_result(const PDFPage& page, PDFPageAggregator& aggreg
 // ended.
 Result<ArenaPage> process_page_arena(const PDFPage& page, PDFTableCollector& collector,
                                      PDFResourceManager& rsrcmgr, const PDFDocument::Ptr& doc);
+// The same through the recorder; DecodeError "page recorder produced no result" when no page
+// ended.
+Result<ArenaPage> process_page_arena(const PDFPage& page, PDFPageRecorder& recorder,
+                                     PDFResourceManager& rsrcmgr, const PDFDocument::Ptr& doc);
 
 }  // namespace veltrin

@@ -46,10 +46,14 @@ class BumpList {
   }
   ~BumpList() = default;
 
-  void push_back(T value) {
+  void push_back(T value) { emplace_back(std::move(value)); }
+  // Builds the item in place.
+  template <typename... Args>
+  T& emplace_back(Args&&... args) {
     if (size_ == capacity_) grow(capacity_ == 0 ? 4 : capacity_ * 2);
-    std::construct_at(data_ + size_, std::move(value));
+    T* item = std::construct_at(data_ + size_, std::forward<Args>(args)...);
     ++size_;
+    return *item;
   }
   void reserve(std::size_t capacity) {
     if (capacity > capacity_) grow(capacity);

@@ -1,10 +1,12 @@
 #include "core/converter/layout_analyzer.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <utility>
 
+#include "core/layout/analysis/record_layout.hpp"
 #include "core/layout/materialize.hpp"
 #include "core/limits.hpp"
 #include "core/utils/fatal.hpp"
@@ -23,6 +25,12 @@ PDFLayoutAnalyzer::PDFLayoutAnalyzer(std::optional<LAParams> laparams, std::int3
 void PDFLayoutAnalyzer::begin_page(const Rect& mediabox, const Matrix& ctm) {
   const Rect box = apply_matrix_rect(ctm, mediabox);
   marked_content_stack_.clear();
+  font_texts_.clear();
+  style_fontname_ = {};
+  style_ncs_ = {};
+  style_scs_ = {};
+  style_ncolor_ = {};
+  style_scolor_ = {};
   page_records_ = 0;
   page_path_segments_ = 0;
   cur_item_.emplace(ArenaContainer{
@@ -45,9 +53,8 @@ std::optional<ArenaPage> PDFLayoutAnalyzer::end_page_arena() {
 std::optional<LTPage> PDFLayoutAnalyzer::end_page() {
   std::optional<ArenaPage> records = end_page_arena();
   if (!records) return std::nullopt;
-  LTPage page = records->materialize(arena_);
-  if (laparams_) page.container.analyze(*laparams_, keep_groups_);
-  return page;
+  if (!laparams_) return records->materialize(arena_);
+  return analysed_page(*records, arena_, *laparams_, keep_groups_);
 }
 
 void PDFLayoutAnalyzer::begin_figure(std::string_view name, const Rect& bbox,
@@ -150,20 +157,55 @@ std::optional<StrKey> PDFLayoutAnalyzer::current_tag() const {
   return marked_content_stack_.back().tag;
 }
 
+StrKey PDFLayoutAnalyzer::intern_remembered(InternedName& memo, std::string_view text) {
+  if (!memo.valid || memo.text != text) {
+    memo.key = arena_.intern(text);
+    memo.text = text;
+    memo.valid = true;
+  }
+  return memo.key;
+}
+
+ColorId PDFLayoutAnalyzer::intern_color_remembered(InternedColor& memo, const Color& color) {
+  std::array<double, 4> components{};
+  const std::size_t size = color.components_into(components);
+  // Colours are told apart by their bits, as the arena tells them apart.
+  const bool same = memo.valid && memo.size == size &&
+                    std::memcmp(memo.components.data(), components.data(),
+                                size * sizeof(double)) == 0;
+  if (!same) {
+    memo.id = arena_.intern_color(std::span<const double>(components.data(), size));
+    memo.components = components;
+    memo.size = size;
+    memo.valid = true;
+  }
+  return memo.id;
+}
+
 GlyphStyle PDFLayoutAnalyzer::glyph_style(const PDFGraphicState& gstate,
                                           std::string_view fontname) {
+  // Interned in this order (a name or colour met before keeps its key).
   GlyphStyle style;
-  style.fontname = arena_.intern(fontname);
-  style.ncs_name = arena_.intern(gstate.ncs.name);
-  style.scs_name = arena_.intern(gstate.scs.name);
-  // The non-stroking colour is interned first.
-  const std::vector<double> ncolor = gstate.ncolor.to_vec();
-  style.ncolor = arena_.intern_color(ncolor);
-  const std::vector<double> scolor = gstate.scolor.to_vec();
-  style.scolor = arena_.intern_color(scolor);
+  style.fontname = intern_remembered(style_fontname_, fontname);
+  style.ncs_name = intern_remembered(style_ncs_, gstate.ncs.name);
+  style.scs_name = intern_remembered(style_scs_, gstate.scs.name);
+  style.ncolor = intern_color_remembered(style_ncolor_, gstate.ncolor);
+  style.scolor = intern_color_remembered(style_scolor_, gstate.scolor);
   style.mcid = current_mcid();
   style.tag = current_tag();
   return style;
+}
+
+FontTexts* PDFLayoutAnalyzer::font_texts(const std::shared_ptr<const PDFCIDFont>& font) {
+  for (const std::unique_ptr<FontTexts>& texts : font_texts_) {
+    if (texts->font == font) return texts.get();
+  }
+  // A page that switches between more fonts than this simply looks the rest up every time.
+  constexpr std::size_t kMaxCachedFonts = 64;
+  if (!font || font_texts_.size() >= kMaxCachedFonts) return nullptr;
+  font_texts_.push_back(std::make_unique<FontTexts>());
+  font_texts_.back()->font = font;
+  return font_texts_.back().get();
 }
 
 void PDFLayoutAnalyzer::add_char(const ArenaChar& ch) {

@@ -7,14 +7,18 @@
 // which the interpreter sets before it draws.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/arena/bump_list.hpp"
+#include "core/converter/glyph_boxes.hpp"
 #include "core/converter/path_ops.hpp"
 #include "core/image/shared_writer.hpp"
 #include "core/interp/device_values.hpp"
@@ -58,6 +62,25 @@ struct GlyphStyle {
   ColorId scolor{};
   std::optional<std::int32_t> mcid;
   std::optional<StrKey> tag;
+};
+
+// The interned texts of one font's codes 0 ... 255 met on the current page, so that a code
+// drawn again is neither decoded to text nor interned again.
+struct FontTexts {
+  std::shared_ptr<const PDFCIDFont> font;  // held: its address names it alone while cached
+  std::array<StrKey, 256> keys{};          // StrKey{0}: not interned yet
+};
+
+// What the glyphs of one text-showing operation share, for render_char.
+struct GlyphRun {
+  const PDFCIDFont* font;
+  double fontsize;
+  double scaling;  // the horizontal scaling as a factor
+  double rise;
+  const GlyphStyle* style;  // from glyph_style
+  FontTexts* texts;         // from font_texts of the same font; may be null
+  // A horizontal font's glyph boxes under the operation's matrix; may be null.
+  GlyphBoxes* boxes;
 };
 
 class PDFLayoutAnalyzer {
@@ -115,10 +138,13 @@ class PDFLayoutAnalyzer {
   GlyphStyle glyph_style(const PDFGraphicState& gstate, std::string_view fontname);
   // Adds a character to the current container; dropped when there is none or the page is full.
   void add_char(const ArenaChar& ch);
-  // One glyph of a font at the character matrix `matrix`; returns its advance (also when the
-  // glyph is dropped for want of a container). `style` comes from glyph_style.
-  double render_char(const Matrix& matrix, const PDFCIDFont& font, double fontsize,
-                     double scaling, double rise, std::uint32_t cid, const GlyphStyle& style);
+  // Room for the codes of one string, kept from one text operation to the next.
+  std::vector<std::uint32_t>& code_scratch() { return codes_; }
+  // The page's text cache of `font`; null once the page has met too many fonts to cache.
+  FontTexts* font_texts(const std::shared_ptr<const PDFCIDFont>& font);
+  // One glyph of the run's font at the character matrix `matrix`; returns its advance (also
+  // when the page is full and the glyph is dropped).
+  double render_char(const Matrix& matrix, std::uint32_t cid, const GlyphRun& run);
 
  private:
   void paint_subpath(const PDFGraphicState& gstate, bool stroke, bool fill, bool evenodd,
@@ -145,6 +171,30 @@ class PDFLayoutAnalyzer {
   std::size_t page_path_segments_ = 0;
   // Scratch for one path's page-space points.
   std::vector<Point> points_;
+  std::vector<std::uint32_t> codes_;
+
+  // What the current page has interned already, so that the glyphs of consecutive operations
+  // and repeated codes skip the lookups. Cleared with every page: the keys die with the arena's
+  // reset.
+  std::vector<std::unique_ptr<FontTexts>> font_texts_;
+  struct InternedColor {
+    std::array<double, 4> components{};
+    std::size_t size = 0;
+    ColorId id{};
+    bool valid = false;
+  };
+  struct InternedName {
+    std::string text;
+    StrKey key{};
+    bool valid = false;
+  };
+  StrKey intern_remembered(InternedName& memo, std::string_view text);
+  ColorId intern_color_remembered(InternedColor& memo, const Color& color);
+  InternedName style_fontname_;
+  InternedName style_ncs_;
+  InternedName style_scs_;
+  InternedColor style_ncolor_;
+  InternedColor style_scolor_;
 };
 
 // "(cid:N)" with N in decimal: the text of a glyph that has none.

@@ -84,12 +84,9 @@ class PDFPageAggregator : public RecordingDevice {
   std::optional<LTPage> result_;
 };
 
-// The device of table extraction: no marked content, and the page stays in the arena.
-class PDFTableCollector : public RecordingDevice {
+// A recording device whose finished page stays in the arena, for readers of the records.
+class ArenaPageDevice : public RecordingDevice {
  public:
-  PDFTableCollector(std::optional<LAParams> laparams, std::int32_t pageno, PageArena& arena)
-      : RecordingDevice(std::move(laparams), pageno, arena) {}
-
   void end_page(std::uint32_t /*pageid*/) {
     if (std::optional<ArenaPage> page = analyzer.end_page_arena()) {
       result_.emplace(std::move(*page));
@@ -102,11 +99,35 @@ class PDFTableCollector : public RecordingDevice {
     return out;
   }
 
+ protected:
+  using RecordingDevice::RecordingDevice;
+
  private:
   std::optional<ArenaPage> result_;
 };
 
+// The device of table extraction: no marked content, and the page stays in the arena.
+class PDFTableCollector : public ArenaPageDevice {
+ public:
+  PDFTableCollector(std::optional<LAParams> laparams, std::int32_t pageno, PageArena& arena)
+      : ArenaPageDevice(std::move(laparams), pageno, arena) {}
+};
+
+// The device of whole-document text extraction: it records like the aggregator, marked content
+// included, but leaves the page in the arena for a writer that reads the records themselves.
+class PDFPageRecorder : public ArenaPageDevice {
+ public:
+  PDFPageRecorder(std::optional<LAParams> laparams, std::int32_t pageno, PageArena& arena)
+      : ArenaPageDevice(std::move(laparams), pageno, arena) {}
+
+  void begin_tag(const PSLiteral& tag, const PDFStackDict* props) {
+    analyzer.begin_tag(tag, props);
+  }
+  void end_tag() { analyzer.end_tag(); }
+};
+
 static_assert(PDFDeviceType<PDFPageAggregator>);
+static_assert(PDFDeviceType<PDFPageRecorder>);
 static_assert(PDFDeviceType<PDFTableCollector>);
 
 }  // namespace veltrin

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/converter/glyph_boxes.hpp"
 #include "core/font/cid_font.hpp"
 #include "core/utils/matrix.hpp"
 
@@ -19,37 +20,6 @@ namespace {
 bool is_upright(double scaling, const Matrix& m) {
   return 0.0 < scaling * (m.a * m.d) && m.b * m.c <= 0.0;
 }
-
-// The linear part of a fixed box's four corners under a fixed matrix, so that a glyph whose box
-// does not depend on its position costs only the translation. The corners, their order and the
-// rounding are those of apply_matrix_rect, which gives the same bits.
-class FixedBoxCorners {
- public:
-  FixedBoxCorners(const Matrix& m, const Rect& box) {
-    const std::array<Point, 4> corners = {
-        Point{box.x0, box.y0}, Point{box.x0, box.y1}, Point{box.x1, box.y0},
-        Point{box.x1, box.y1}};
-    for (std::size_t i = 0; i < 4; ++i) {
-      lx_[i] = std::fma(m.a, corners[i].x, m.c * corners[i].y);
-      ly_[i] = std::fma(m.b, corners[i].x, m.d * corners[i].y);
-    }
-  }
-
-  Rect placed(double e, double f) const {
-    Rect out{e + lx_[0], f + ly_[0], e + lx_[0], f + ly_[0]};
-    for (std::size_t i = 1; i < 4; ++i) {
-      out.x0 = std::fmin(out.x0, e + lx_[i]);
-      out.y0 = std::fmin(out.y0, f + ly_[i]);
-      out.x1 = std::fmax(out.x1, e + lx_[i]);
-      out.y1 = std::fmax(out.y1, f + ly_[i]);
-    }
-    return out;
-  }
-
- private:
-  std::array<double, 4> lx_{};
-  std::array<double, 4> ly_{};
-};
 
 // The text of a byte drawn without a font: printable ASCII as itself.
 std::string_view placeholder_text(std::uint32_t code, std::string& scratch) {
@@ -63,9 +33,8 @@ std::string_view placeholder_text(std::uint32_t code, std::string& scratch) {
   return scratch;
 }
 
-ArenaChar glyph_record(const GlyphStyle& style, const Rect& bbox, StrKey text, double size,
-                       bool upright, double adv, const Matrix& matrix) {
-  ArenaChar ch;
+void fill_glyph_record(ArenaChar& ch, const GlyphStyle& style, const Rect& bbox, StrKey text,
+                       double size, bool upright, double adv, const Matrix& matrix) {
   ch.bbox = bbox;
   ch.text = text;
   ch.fontname = style.fontname;
@@ -79,6 +48,12 @@ ArenaChar glyph_record(const GlyphStyle& style, const Rect& bbox, StrKey text, d
   ch.scs_name = style.scs_name;
   ch.ncolor = style.ncolor;
   ch.scolor = style.scolor;
+}
+
+ArenaChar glyph_record(const GlyphStyle& style, const Rect& bbox, StrKey text, double size,
+                       bool upright, double adv, const Matrix& matrix) {
+  ArenaChar ch;
+  fill_glyph_record(ch, style, bbox, text, size, upright, adv, matrix);
   return ch;
 }
 
@@ -97,34 +72,49 @@ double box_descent(const PDFCIDFont& font) {
 
 }  // namespace
 
-double PDFLayoutAnalyzer::render_char(const Matrix& matrix, const PDFCIDFont& font,
-                                      double fontsize, double scaling, double rise,
-                                      std::uint32_t cid, const GlyphStyle& style) {
+double PDFLayoutAnalyzer::render_char(const Matrix& matrix, std::uint32_t cid,
+                                      const GlyphRun& run) {
+  const PDFCIDFont& font = *run.font;
+  const double fontsize = run.fontsize;
+  const double scaling = run.scaling;
+  const double rise = run.rise;
+  FontTexts* texts = run.texts;
   const double textwidth = font.char_width(cid);
   const double adv = scaling * (fontsize * textwidth);
   if (!cur_item_ || !take_record_slot()) return adv;
 
-  std::optional<std::string> text = font.to_unichr(cid);
-  if (!text) text = handle_undefined_char(cid);
+  StrKey* cached = texts != nullptr && cid < texts->keys.size() ? &texts->keys[cid] : nullptr;
+  StrKey text_key = cached != nullptr ? *cached : StrKey{};
+  if (text_key == StrKey{}) {
+    std::optional<std::string> text = font.to_unichr(cid);
+    if (!text) text = handle_undefined_char(cid);
+    text_key = arena_.intern(*text);
+    if (cached != nullptr) *cached = text_key;
+  }
 
   const bool vertical = font.is_vertical();
-  const CharDisp textdisp = font.char_disp(cid);
-  Rect box;
-  const CharDisp::Vertical* disp = vertical ? textdisp.vertical_if() : nullptr;
-  if (disp == nullptr) {
-    const double y0 = rise + fontsize * box_descent(font);
-    box = Rect{0.0, y0, adv, fontsize + y0};
+  Rect bbox;
+  if (!vertical && run.boxes != nullptr) {
+    bbox = run.boxes->placed(adv, matrix.e, matrix.f);
   } else {
-    const double vy = (fontsize * (1000.0 - disp->vy)) * 0.001;
-    const double vx = disp->vx ? (fontsize * *disp->vx) * 0.001 : fontsize * 0.5;
-    // y0 lies above y1 for a positive advance; the mapping below sorts the corners.
-    box = Rect{-vx, adv + (rise + vy), fontsize - vx, rise + vy};
+    Rect box;
+    const CharDisp textdisp = font.char_disp(cid);
+    const CharDisp::Vertical* disp = vertical ? textdisp.vertical_if() : nullptr;
+    if (disp == nullptr) {
+      const double y0 = rise + fontsize * box_descent(font);
+      box = Rect{0.0, y0, adv, fontsize + y0};
+    } else {
+      const double vy = (fontsize * (1000.0 - disp->vy)) * 0.001;
+      const double vx = disp->vx ? (fontsize * *disp->vx) * 0.001 : fontsize * 0.5;
+      // y0 lies above y1 for a positive advance; the mapping below sorts the corners.
+      box = Rect{-vx, adv + (rise + vy), fontsize - vx, rise + vy};
+    }
+    bbox = apply_matrix_rect(matrix, box);
   }
-  const Rect bbox = apply_matrix_rect(matrix, box);
 
-  cur_item_->items.push_back(glyph_record(style, bbox, arena_.intern(*text),
-                                           vertical ? bbox.width() : bbox.height(),
-                                           is_upright(scaling, matrix), adv, matrix));
+  ArenaChar& ch = std::get<ArenaChar>(cur_item_->items.emplace_back(std::in_place_type<ArenaChar>));
+  fill_glyph_record(ch, *run.style, bbox, text_key, vertical ? bbox.width() : bbox.height(),
+                    is_upright(scaling, matrix), adv, matrix);
   return adv;
 }
 
@@ -150,7 +140,7 @@ void render_text_sequence(PDFLayoutAnalyzer& analyzer, PDFTextState& textstate,
   // The placeholder glyph of a missing font has one box for the whole operation.
   const double placeholder_width = (fontsize * scaling) * 0.6;
   const double placeholder_y0 = rise + fontsize * -0.25;
-  std::optional<FixedBoxCorners> placeholder;
+  std::optional<GlyphBoxes> placeholder;
   const bool placeholder_upright = is_upright(scaling, m);
 
   // Interned on the first glyph that is recorded.
@@ -168,7 +158,23 @@ void render_text_sequence(PDFLayoutAnalyzer& analyzer, PDFTextState& textstate,
     return *style;
   };
 
-  std::vector<std::uint32_t> cids;
+  // Set up on the first glyph that is recorded: the font's page text cache, and the boxes of a
+  // horizontal font's glyphs.
+  std::optional<GlyphRun> run;
+  std::optional<GlyphBoxes> boxes;
+  const auto run_for = [&]() -> const GlyphRun& {
+    if (!run) {
+      if (!vertical) {
+        const double y0 = rise + fontsize * box_descent(*font);
+        boxes.emplace(m, y0, fontsize + y0);
+      }
+      run = GlyphRun{font.get(),   fontsize, scaling, rise, &style_for(),
+                     analyzer.font_texts(font), boxes ? &*boxes : nullptr};
+    }
+    return *run;
+  };
+
+  std::vector<std::uint32_t>& cids = analyzer.code_scratch();
   std::string scratch;
   for (const PDFTextSeqItem& item : seq) {
     if (const double* n = item.number_if()) {
@@ -199,17 +205,17 @@ void render_text_sequence(PDFLayoutAnalyzer& analyzer, PDFTextState& textstate,
                               m.f + (m.b * x + m.d * y)};
       double adv = 0.0;
       if (font) {
-        static const GlyphStyle kUnused{};
-        const GlyphStyle& s = analyzer.has_container() ? style_for() : kUnused;
-        adv = analyzer.render_char(charmatrix, *font, fontsize, scaling, rise, cid, s);
+        if (analyzer.has_container()) {
+          adv = analyzer.render_char(charmatrix, cid, run_for());
+        } else {
+          // Nothing is recorded: only the advance counts.
+          adv = scaling * (fontsize * font->char_width(cid));
+        }
       } else {
         adv = placeholder_width;
         if (analyzer.has_container()) {
-          if (!placeholder) {
-            placeholder.emplace(
-                m, Rect{0.0, placeholder_y0, placeholder_width, fontsize + placeholder_y0});
-          }
-          const Rect bbox = placeholder->placed(charmatrix.e, charmatrix.f);
+          if (!placeholder) placeholder.emplace(m, placeholder_y0, fontsize + placeholder_y0);
+          const Rect bbox = placeholder->placed(placeholder_width, charmatrix.e, charmatrix.f);
           analyzer.add_char(glyph_record(style_for(), bbox,
                                          analyzer.arena().intern(placeholder_text(cid, scratch)),
                                          bbox.height(), placeholder_upright, adv, charmatrix));

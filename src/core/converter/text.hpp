@@ -15,6 +15,7 @@
 #include "core/converter/item_walk.hpp"
 #include "core/converter/output_sink.hpp"
 #include "core/converter/page_writer.hpp"
+#include "core/converter/text_records.hpp"
 #include "core/layout/container.hpp"
 #include "core/layout/params.hpp"
 #include "core/utils/numfmt.hpp"
@@ -45,6 +46,24 @@ class TextConverter : public PageWriter<Sink> {
     const LTItem page(Owned<LTPage>(std::move(ltpage)));
     render_item(page);
     write_text("\f");
+  }
+
+  // Writes one page still held as records in its arena, not yet analysed: exactly what
+  // receive_layout writes for the page the aggregator makes of them with these parameters,
+  // without making a layout item.
+  void receive_records(const ArenaPage& page, const ArenaLookup& arena,
+                       const LAParams& laparams) {
+    if (showpageno_) {
+      std::string line = "Page ";
+      append_int(line, page.pageid);
+      line += '\n';
+      write_text(line);
+    }
+    // The page and its form feed in one write: a buffer sink then holds the page at its size.
+    scratch_.clear();
+    append_records_text(scratch_, page, arena, laparams);
+    scratch_ += '\f';
+    write_text(scratch_);
   }
 
   // One item and everything inside it, in order, however deep figures nest.
@@ -81,6 +100,7 @@ class TextConverter : public PageWriter<Sink> {
   }
 
   bool showpageno_;
+  std::string scratch_;  // one page's text from records
 };
 
 }  // namespace veltrin

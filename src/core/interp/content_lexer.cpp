@@ -46,6 +46,9 @@ TokenResult SegmentedContentLexer::fail_at(std::size_t start, PdfError error) {
 }
 
 void SegmentedContentLexer::skip_whitespace_and_comments() {
+  // Nothing to skip before a token that follows its predecessor at once; skipping from here
+  // would end here too, memo or not.
+  if (const auto b = cursor_.peek(); b && !is_white(*b) && *b != '%') return;
   const std::size_t from = cursor_.tell();
   if (skip_memo_.valid && skip_memo_.from <= from && from <= skip_memo_.to) {
     while (auto b = cursor_.peek()) {
@@ -138,54 +141,94 @@ TokenResult SegmentedContentLexer::next_token() {
   }
 }
 
-TokenResult SegmentedContentLexer::parse_number(std::size_t start) {
+namespace {
+
+// What a number token holds, read by scan_number.
+struct ScannedNumber {
   bool negative = false;
-  if (auto b = cursor_.peek(); *b == '+' || *b == '-') {
-    negative = *b == '-';
-    cursor_.advance(1);
-  }
-  // The integer part saturates. Fraction digits stop counting at the first one that would
-  // overflow, so every number that fits keeps its exact value and longer ones lose only digits
-  // far below the double's precision.
   std::int64_t whole = 0;
   bool has_whole = false;
-  while (auto b = cursor_.peek()) {
-    if (!is_digit(*b)) break;
-    accumulate_saturating(whole, *b);
-    has_whole = true;
-    cursor_.advance(1);
-  }
   bool has_point = false;
   bool has_fraction = false;
   std::int64_t fraction = 0;
   std::size_t fraction_digits = 0;
-  if (cursor_.peek() == std::optional<std::uint8_t>('.')) {
-    has_point = true;
-    cursor_.advance(1);
+};
+
+// Reads the bytes of a number token through `in` (peek() and advance(1)), up to the first byte
+// that cannot continue it. The integer part saturates. Fraction digits stop counting at the
+// first one that would overflow, so every number that fits keeps its exact value and longer
+// ones lose only digits far below the double's precision.
+template <typename Reader>
+ScannedNumber scan_number(Reader& in) {
+  ScannedNumber n;
+  if (auto b = in.peek(); *b == '+' || *b == '-') {
+    n.negative = *b == '-';
+    in.advance(1);
+  }
+  while (auto b = in.peek()) {
+    if (!is_digit(*b)) break;
+    accumulate_saturating(n.whole, *b);
+    n.has_whole = true;
+    in.advance(1);
+  }
+  if (in.peek() == std::optional<std::uint8_t>('.')) {
+    n.has_point = true;
+    in.advance(1);
     bool counting = true;
-    while (auto b = cursor_.peek()) {
+    while (auto b = in.peek()) {
       if (!is_digit(*b)) break;
-      has_fraction = true;
+      n.has_fraction = true;
       if (counting) {
-        std::int64_t next = fraction;
+        std::int64_t next = n.fraction;
         if (accumulate_saturating(next, *b)) {
-          fraction = next;
-          ++fraction_digits;
+          n.fraction = next;
+          ++n.fraction_digits;
         } else {
           counting = false;
         }
       }
-      cursor_.advance(1);
+      in.advance(1);
     }
   }
-  if (!has_whole && !has_fraction) return fail_at(start, PdfError::token(start, "invalid number"));
-  if (!has_point) return PositionedToken{start, PSToken::integer(negative ? -whole : whole)};
+  return n;
+}
+
+// The bytes of one segment, read as if nothing followed them; `ended` tells whether a byte
+// beyond the slice was asked for.
+struct SliceReader {
+  ByteView bytes;
+  std::size_t pos = 0;
+  bool ended = false;
+  std::optional<std::uint8_t> peek() {
+    if (pos < bytes.size()) return bytes[pos];
+    ended = true;
+    return std::nullopt;
+  }
+  void advance(std::size_t n) { pos += n; }
+};
+
+}  // namespace
+
+TokenResult SegmentedContentLexer::parse_number(std::size_t start) {
+  // Most numbers end inside their segment: read them from the slice. One that reaches the
+  // segment's end is read again through the cursor, which crosses into the next segment.
+  SliceReader slice{cursor_.current_slice()};
+  ScannedNumber n = scan_number(slice);
+  if (!slice.ended) {
+    cursor_.advance(slice.pos);
+  } else {
+    n = scan_number(cursor_);
+  }
+  if (!n.has_whole && !n.has_fraction) {
+    return fail_at(start, PdfError::token(start, "invalid number"));
+  }
+  if (!n.has_point) return PositionedToken{start, PSToken::integer(n.negative ? -n.whole : n.whole)};
   // 10^n by repeated multiplication; once infinite it stays so.
   double scale = 1.0;
   constexpr double kInf = std::numeric_limits<double>::infinity();
-  for (std::size_t k = 0; k < fraction_digits && scale != kInf; ++k) scale *= 10.0;
-  const double value = static_cast<double>(whole) + static_cast<double>(fraction) / scale;
-  return PositionedToken{start, PSToken::real(negative ? -value : value)};
+  for (std::size_t k = 0; k < n.fraction_digits && scale != kInf; ++k) scale *= 10.0;
+  const double value = static_cast<double>(n.whole) + static_cast<double>(n.fraction) / scale;
+  return PositionedToken{start, PSToken::real(n.negative ? -value : value)};
 }
 
 TokenResult SegmentedContentLexer::parse_keyword(std::size_t start) {

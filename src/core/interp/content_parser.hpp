@@ -70,7 +70,15 @@ class PDFContentParser {
   // The next token, or nothing at the end of the content (and on every later call).
   std::optional<PositionedContentToken> next_with_pos();
 
+  // The same content an operation at a time: the next operator, its operands put into
+  // `operands` in order (replacing what it held), or an inline image (`operands` emptied);
+  // nothing at the end of the content, whose trailing operands are dropped. What next_with_pos
+  // hands out one token at a time, without moving each operand through a queue. A parser is
+  // read through one of the two only.
+  std::optional<ContentToken> next_operation(std::vector<PSToken>& operands);
+
  private:
+  static constexpr std::size_t kContextItemsAtOpen = 16;
   struct Context {
     enum class Kind : std::uint8_t { Array, Dict, Proc };
     Kind kind;
@@ -81,11 +89,17 @@ class PDFContentParser {
 
   // Stores an operand (or a keyword held like one) in the innermost context or on the operand
   // stack; `weight` counts the tokens already held inside it (an array's items).
-  void store(std::size_t pos, PSToken token, std::size_t weight = 0);
+  void store(std::size_t pos, PSToken&& token, std::size_t weight = 0);
   void open_context(Context::Kind kind, std::size_t pos);
   void close_context(Context::Kind kind);
+  enum class Event : std::uint8_t { Operator, InlineImageStart, End };
+  // Reads tokens into the operand stack and the open contexts up to the next operator (kept in
+  // `event_keyword_`), the ID of an inline image, or the end of the content.
+  Event read_to_event();
   // Moves the operand stack, in order, to `pending` as operands.
   void flush_operands();
+  // Empties the operand stack.
+  void drop_operands();
   PositionedContentToken read_inline_image(std::size_t id_pos);
   void recover_from_error();
 
@@ -94,7 +108,12 @@ class PDFContentParser {
   // Tokens ready to be handed out, first in first out: those before `pending_next_` are gone.
   std::vector<PositionedContentToken> pending_;
   std::size_t pending_next_ = 0;
-  std::vector<std::pair<std::size_t, PSToken>> operand_stack_;
+  // The operand stack: the operands and their positions.
+  std::vector<PSToken> operands_;
+  std::vector<std::size_t> operand_pos_;
+  // The operator (or inline image ID) read_to_event stopped at, and its position.
+  Keyword event_keyword_;
+  std::size_t event_pos_ = 0;
   std::vector<Context> context_stack_;
   bool in_inline_dict_ = false;
   SegmentedContentLexer lexer_;

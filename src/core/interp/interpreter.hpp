@@ -78,16 +78,12 @@ class PDFPageInterpreter : public InterpreterCore {
     if (streams.empty()) return;
     PDFContentParser parser(std::move(streams));
     OperandStack stack;
-    while (auto positioned = parser.next_with_pos()) {
-      ContentToken& token = positioned->token;
-      if (PSToken* operand = token.operand_if()) {
-        stack.push(std::move(*operand));
-      } else if (const Keyword* keyword = token.keyword_if()) {
+    // The parser fills the stack with each operator's operands.
+    while (auto operation = parser.next_operation(stack.storage())) {
+      if (const Keyword* keyword = operation->keyword_if()) {
         dispatch_operator(*keyword, stack);
-        stack.clear();
-      } else if (const InlineImage* image = token.inline_image_if()) {
+      } else if (const InlineImage* image = operation->inline_image_if()) {
         render_inline_image(*image);
-        stack.clear();
       }
     }
   }
@@ -149,7 +145,7 @@ class PDFPageInterpreter : public InterpreterCore {
     if (auto string = stack.pop_string()) show_string(std::move(*string));
   }
   void do_TJ(OperandStack& stack) {
-    if (auto seq = stack.pop_text_seq()) show(*seq);
+    if (stack.pop_text_seq_into(text_seq_)) show(text_seq_);
   }
   void do_quote(OperandStack& stack) {
     if (auto string = stack.pop_string()) {
@@ -288,6 +284,9 @@ class PDFPageInterpreter : public InterpreterCore {
     return table;
   }
   static constexpr HandlerTable kHandlers = make_handlers();
+
+  // The items of the text array being shown, kept from one TJ to the next for its room.
+  std::vector<PDFTextSeqItem> text_seq_;
 };
 
 }  // namespace veltrin

@@ -90,11 +90,17 @@ std::optional<Matrix> OperandStack::pop_matrix() {
 }
 
 std::optional<std::vector<PDFTextSeqItem>> OperandStack::pop_text_seq() {
-  auto top = pop();
-  if (!top) return std::nullopt;
-  auto* array = std::get_if<PSTokenArray>(&top->value());
-  if (array == nullptr) return std::nullopt;
   std::vector<PDFTextSeqItem> seq;
+  if (!pop_text_seq_into(seq)) return std::nullopt;
+  return seq;
+}
+
+bool OperandStack::pop_text_seq_into(std::vector<PDFTextSeqItem>& seq) {
+  seq.clear();
+  auto top = pop();
+  if (!top) return false;
+  auto* array = std::get_if<PSTokenArray>(&top->value());
+  if (array == nullptr) return false;
   seq.reserve(array->size());
   for (PSToken& item : *array) {
     if (auto n = number_of(item)) {
@@ -103,7 +109,7 @@ std::optional<std::vector<PDFTextSeqItem>> OperandStack::pop_text_seq() {
       seq.push_back(PDFTextSeqItem::bytes(std::move(*bytes)));
     }
   }
-  return seq;
+  return true;
 }
 
 }  // namespace veltrin

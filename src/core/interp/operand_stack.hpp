@@ -25,6 +25,8 @@ class OperandStack {
   std::size_t size() const { return items_.size(); }
   bool empty() const { return items_.empty(); }
   const std::vector<PSToken>& items() const { return items_; }
+  // The operands themselves, for a reader that puts an operator's operands in all at once.
+  std::vector<PSToken>& storage() { return items_; }
 
   // The top operand, moved out; nothing on an empty stack.
   std::optional<PSToken> pop();
@@ -48,6 +50,9 @@ class OperandStack {
   // The Int, Real and String items of an Array as a text-showing sequence; other items are
   // left out.
   std::optional<std::vector<PDFTextSeqItem>> pop_text_seq();
+  // The same into `out` (its old contents dropped), so that a caller can keep one buffer; false
+  // where pop_text_seq gives nothing.
+  bool pop_text_seq_into(std::vector<PDFTextSeqItem>& out);
 
  private:
   std::vector<PSToken> items_;

@@ -50,7 +50,7 @@ std::optional<std::uint8_t> SegmentedCursor::peek_at(std::size_t n) const {
   return std::nullopt;
 }
 
-void SegmentedCursor::advance(std::size_t n) {
+void SegmentedCursor::advance_across(std::size_t n) {
   while (!at_end()) {
     const std::size_t left = segments_[seg_index_].size() - seg_pos_;
     if (n < left) {

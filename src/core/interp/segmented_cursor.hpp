@@ -37,7 +37,14 @@ class SegmentedCursor {
   }
   // The byte n bytes ahead, across segments.
   std::optional<std::uint8_t> peek_at(std::size_t n) const;
-  void advance(std::size_t n);
+  void advance(std::size_t n) {
+    // Most moves stay inside the current segment.
+    if (!at_end() && n < segments_[seg_index_].size() - seg_pos_) {
+      seg_pos_ += n;
+      return;
+    }
+    advance_across(n);
+  }
   std::optional<std::uint8_t> advance_one() {
     if (at_end()) return std::nullopt;
     const std::uint8_t b = segments_[seg_index_][seg_pos_];
@@ -69,6 +76,7 @@ class SegmentedCursor {
     ++seg_index_;
     seg_pos_ = 0;
   }
+  void advance_across(std::size_t n);
   // The segment holding `pos`, which must be below total_len().
   std::size_t segment_of(std::size_t pos) const;
 

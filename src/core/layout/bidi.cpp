@@ -8,6 +8,7 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -225,6 +226,18 @@ std::string normalize_presentation_forms_for_output(std::string_view text) {
 
 std::string reorder_text_for_output(std::string_view text) {
   return normalize_presentation_forms_for_output(reorder_text_per_line(text));
+}
+
+void append_text_for_output(std::string& out, std::string_view text) {
+  // ASCII holds no right-to-left character, no embedding control and no presentation form: each
+  // paragraph is left to right at one level, so both steps give the text back.
+  const bool ascii = std::all_of(text.begin(), text.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) {
+    out.append(text);
+  } else {
+    out += reorder_text_for_output(text);
+  }
 }
 
 }  // namespace veltrin

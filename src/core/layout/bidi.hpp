@@ -29,5 +29,7 @@ std::string normalize_presentation_forms_for_output(std::string_view text);
 
 // The output transform: reorder first, fold second. Never fails.
 std::string reorder_text_for_output(std::string_view text);
+// The same, appended to `out`. Text that neither algorithm can change (ASCII) is copied as it is.
+void append_text_for_output(std::string& out, std::string_view text);
 
 }  // namespace veltrin

@@ -2,11 +2,13 @@
 
 #include <cmath>
 
+#include "core/utils/minmax.hpp"
+
 namespace veltrin {
 namespace {
 
 double edge_gap(double a0, double a1, double b0, double b1) {
-  return std::fmin(std::fabs(a0 - b1), std::fabs(a1 - b0));
+  return min_ignoring_nan(std::fabs(a0 - b1), std::fabs(a1 - b0));
 }
 
 }  // namespace
@@ -27,18 +29,11 @@ double LTComponent::vdistance(const LTComponent& b) const {
   return is_voverlap(b) ? 0.0 : edge_gap(y0, y1, b.y0, b.y1);
 }
 
-void LTComponent::include(const LTComponent& b) {
-  x0 = std::fmin(x0, b.x0);
-  y0 = std::fmin(y0, b.y0);
-  x1 = std::fmax(x1, b.x1);
-  y1 = std::fmax(y1, b.y1);
-}
-
 void LTComponent::include_point(const Point& p) {
-  x0 = std::fmin(x0, p.x);
-  y0 = std::fmin(y0, p.y);
-  x1 = std::fmax(x1, p.x);
-  y1 = std::fmax(y1, p.y);
+  x0 = min_ignoring_nan(x0, p.x);
+  y0 = min_ignoring_nan(y0, p.y);
+  x1 = max_ignoring_nan(x1, p.x);
+  y1 = max_ignoring_nan(y1, p.y);
 }
 
 }  // namespace veltrin

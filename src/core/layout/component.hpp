@@ -2,14 +2,15 @@
 // model and the grouping code.
 //
 // Unions start from the empty box (MAX, MAX, -MAX, -MAX), so a union of nothing stays empty.
-// Their minimum and maximum ignore a NaN operand (std::fmin/std::fmax): a point or box with NaN
-// coordinates leaves a union unchanged in those coordinates.
+// Their minimum and maximum ignore a NaN operand (min_ignoring_nan / max_ignoring_nan): a point
+// or box with NaN coordinates leaves a union unchanged in those coordinates.
 #pragma once
 
 #include <concepts>
 #include <limits>
 
 #include "core/utils/geometry.hpp"
+#include "core/utils/minmax.hpp"
 
 namespace veltrin {
 
@@ -49,7 +50,12 @@ struct LTComponent {
   double vdistance(const LTComponent& b) const;
 
   // Widens this box to cover `b` (NaN-ignoring).
-  void include(const LTComponent& b);
+  void include(const LTComponent& b) {
+    x0 = min_ignoring_nan(x0, b.x0);
+    y0 = min_ignoring_nan(y0, b.y0);
+    x1 = max_ignoring_nan(x1, b.x1);
+    y1 = max_ignoring_nan(y1, b.y1);
+  }
   void include_point(const Point& p);
 
   bool operator==(const LTComponent&) const = default;

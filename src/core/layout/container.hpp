@@ -43,7 +43,7 @@ struct LTLayoutContainer : BBoxOps<LTLayoutContainer> {
   // the items: text boxes in reading order, then every other item in its order, then the empty
   // lines. Figures are not entered. A container without characters is left as it is. With
   // boxes_flow the hierarchy of groups goes to `groups`, holding copies of the boxes; a caller
-  // that has no use for it passes keep_groups false, and the boxes are moved out of it instead.
+  // that has no use for it passes keep_groups false, and no group is made.
   void analyze(const LAParams& laparams, bool keep_groups = true);
   bool operator==(const LTLayoutContainer&) const = default;
 };

@@ -59,16 +59,6 @@ Item path_item(const ArenaPathCommon& r, const ArenaLookup& arena, Geometry... g
   return item;
 }
 
-LTItem materialize_char(const ArenaChar& r, const ArenaLookup& arena) {
-  LTChar ch = LTChar::with_colors_matrix(
-      r.bbox, arena.resolve(r.text), arena.resolve(r.fontname), r.size, r.upright, r.adv,
-      r.matrix, r.mcid, resolved(arena, r.tag), color_copy(arena, r.ncolor),
-      color_copy(arena, r.scolor));
-  ch.set_ncs(resolved(arena, r.ncs_name));
-  ch.set_scs(resolved(arena, r.scs_name));
-  return ch;
-}
-
 LTItem materialize_image(const ArenaImage& r, const ArenaLookup& arena) {
   std::vector<std::string> colorspace;
   colorspace.reserve(r.colorspace.size());
@@ -88,12 +78,22 @@ LTItem materialize_figure(const ArenaFigure& r, const ArenaLookup& arena) {
 
 }  // namespace
 
+LTChar materialize_char(const ArenaChar& r, const ArenaLookup& arena) {
+  LTChar ch = LTChar::with_colors_matrix(
+      r.bbox, arena.resolve(r.text), arena.resolve(r.fontname), r.size, r.upright, r.adv,
+      r.matrix, r.mcid, resolved(arena, r.tag), color_copy(arena, r.ncolor),
+      color_copy(arena, r.scolor));
+  ch.set_ncs(resolved(arena, r.ncs_name));
+  ch.set_scs(resolved(arena, r.scs_name));
+  return ch;
+}
+
 LTItem materialize_item(const ArenaItem& record, const ArenaLookup& arena) {
   return std::visit(
       [&](const auto& r) -> LTItem {
         using R = std::decay_t<decltype(r)>;
         if constexpr (std::is_same_v<R, ArenaChar>) {
-          return materialize_char(r, arena);
+          return LTItem(std::in_place_type<LTChar>, materialize_char(r, arena));
         } else if constexpr (std::is_same_v<R, ArenaLine>) {
           return path_item<LTLine>(r, arena, r.p0, r.p1);
         } else if constexpr (std::is_same_v<R, ArenaRect>) {

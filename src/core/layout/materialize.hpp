@@ -11,5 +11,6 @@ namespace veltrin {
 // One record in, one item out; a figure brings its nested records along, in order. A key or
 // colour id from another arena (or from before its last reset) stops the process.
 LTItem materialize_item(const ArenaItem& record, const ArenaLookup& arena);
+LTChar materialize_char(const ArenaChar& record, const ArenaLookup& arena);
 
 }  // namespace veltrin

@@ -8,18 +8,11 @@
 namespace veltrin {
 namespace {
 
-// Stable, largest key first. A NaN key compares with nothing, which is no strict weak ordering;
-// such lines go after all others, in their order, so the sort stays well defined.
 template <typename Line, typename Key>
 void sort_lines_descending(std::vector<Line>& lines, Key key) {
   if (lines.size() < 2) return;  // most boxes hold one line; spare the sort its buffer
-  std::stable_sort(lines.begin(), lines.end(), [&key](const Line& a, const Line& b) {
-    const double ka = key(a);
-    const double kb = key(b);
-    if (std::isnan(ka)) return false;
-    if (std::isnan(kb)) return true;
-    return ka > kb;
-  });
+  std::stable_sort(lines.begin(), lines.end(),
+                   [&key](const Line& a, const Line& b) { return line_key_before(key(a), key(b)); });
 }
 
 }  // namespace

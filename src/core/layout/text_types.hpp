@@ -110,6 +110,15 @@ struct TextBoxCommon : BBoxOps<TextBoxCommon<Line>> {
 extern template struct TextBoxCommon<LTTextLineHorizontal>;
 extern template struct TextBoxCommon<LTTextLineVertical>;
 
+// The reading order of a box's lines by their key (y1, or x1 for a vertical box): largest first.
+// A NaN key compares with nothing, which is no strict weak ordering; such lines go after all
+// others, keeping their order under a stable sort.
+inline bool line_key_before(double ka, double kb) {
+  if (ka != ka) return false;
+  if (kb != kb) return true;
+  return ka > kb;
+}
+
 struct LTTextBoxHorizontal : TextBoxCommon<LTTextLineHorizontal> {
   // Reading order of the lines: top line (largest y1) first; ties keep their order.
   void analyze();

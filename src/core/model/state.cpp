@@ -23,26 +23,35 @@ bool PatternUncolored::operator==(const PatternUncolored& other) const {
 }
 
 std::vector<double> Color::to_vec() const {
+  std::array<double, 4> components{};
+  const std::size_t n = components_into(components);
+  return {components.begin(), components.begin() + static_cast<std::ptrdiff_t>(n)};
+}
+
+std::size_t Color::components_into(std::array<double, 4>& out) const {
   const Color* color = this;
   while (const auto* pattern = color->get_if<PatternUncolored>()) color = pattern->base.get();
   switch (color->kind()) {
     case Kind::Gray: {
       const auto& v = *color->get_if<Gray>();
-      return {v.g};
+      out[0] = v.g;
+      return 1;
     }
     case Kind::Rgb: {
       const auto& v = *color->get_if<Rgb>();
-      return {v.r, v.g, v.b};
+      out = {v.r, v.g, v.b, 0.0};
+      return 3;
     }
     case Kind::Cmyk: {
       const auto& v = *color->get_if<Cmyk>();
-      return {v.c, v.m, v.y, v.k};
+      out = {v.c, v.m, v.y, v.k};
+      return 4;
     }
     case Kind::PatternColored:
     case Kind::PatternUncolored:
       break;
   }
-  return {};
+  return 0;
 }
 
 PDFGraphicState::PDFGraphicState()

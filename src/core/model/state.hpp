@@ -3,6 +3,8 @@
 // Plain values: copies are independent, except that a copied text state shares its font.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -80,6 +82,8 @@ class Color {
   // The components: [g], [r, g, b] or [c, m, y, k]; nothing for a coloured pattern; for an
   // uncoloured pattern those of the first base down the chain that is not itself one.
   std::vector<double> to_vec() const;
+  // The same components into `out`, without allocating; returns how many there are.
+  std::size_t components_into(std::array<double, 4>& out) const;
 
   bool operator==(const Color& other) const = default;
 

@@ -63,11 +63,25 @@ constexpr std::array<KeywordId, 256> kSingleByte = [] {
   return table;
 }();
 
+// Two-byte words (Tf, Td, TJ, re, cm, ...) are most of the rest: a direct table as well.
+constexpr std::array<KeywordId, 65536> kDoubleByte = [] {
+  std::array<KeywordId, 65536> table{};
+  table.fill(KeywordId::Unknown);
+  for (const auto& e : kEntries) {
+    if (e.bytes.size() == 2) {
+      table[static_cast<unsigned char>(e.bytes[0]) << 8 | static_cast<unsigned char>(e.bytes[1])] =
+          e.id;
+    }
+  }
+  return table;
+}();
+
 static_assert(kSorted.size() == 160, "the vocabulary has 160 named keywords");
 
 KeywordId lookup(ByteView bytes) {
   const std::size_t len = bytes.size();
   if (len == 1) return kSingleByte[bytes[0]];
+  if (len == 2) return kDoubleByte[static_cast<std::size_t>(bytes[0]) << 8 | bytes[1]];
   if (len == 0 || len > kMaxKeywordLength) return KeywordId::Unknown;
   const std::string_view word = as_chars(bytes);
   const Entry* first = kSorted.data() + kGroupStart[len];

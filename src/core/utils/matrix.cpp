@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/utils/minmax.hpp"
+
 namespace veltrin {
 
 Matrix mult_matrix(const Matrix& m1, const Matrix& m0) {
@@ -33,10 +35,10 @@ Rect apply_matrix_rect(const Matrix& m, const Rect& r) {
   };
   Rect out{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
   for (int i = 1; i < 4; ++i) {
-    out.x0 = std::fmin(out.x0, corners[i].x);
-    out.y0 = std::fmin(out.y0, corners[i].y);
-    out.x1 = std::fmax(out.x1, corners[i].x);
-    out.y1 = std::fmax(out.y1, corners[i].y);
+    out.x0 = min_ignoring_nan(out.x0, corners[i].x);
+    out.y0 = min_ignoring_nan(out.y0, corners[i].y);
+    out.x1 = max_ignoring_nan(out.x1, corners[i].x);
+    out.y1 = max_ignoring_nan(out.y1, corners[i].y);
   }
   return out;
 }

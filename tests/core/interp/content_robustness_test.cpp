@@ -69,6 +69,17 @@ TEST(ContentParserOracle, GeneratedContentReadsAsTheLiteralRulesReadIt) {
   }
 }
 
+TEST(ContentParserOracle, OperationsAtATimeAreTheTokensGroupedByOperator) {
+  std::mt19937 rng(77);
+  for (int round = 0; round < 5000; ++round) {
+    const std::string content = random_content(rng, 40);
+    const auto cuts = random_cuts(rng, content.size());
+    ASSERT_EQ(testing::operations_all(testing::split(content, cuts)),
+              testing::operations_from_tokens(testing::split(content, cuts)))
+        << "round " << round << " content: " << testing::show_bytes(as_bytes(content));
+  }
+}
+
 // Few kinds of byte, so that broken strings, comments and whitespace runs meet often: the
 // recovery from errors is what the parser keeps memos for.
 TEST(ContentParserOracle, BrokenStringsAndCommentsReadAsTheLiteralRulesReadThem) {

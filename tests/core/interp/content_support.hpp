@@ -49,4 +49,42 @@ inline std::vector<std::string> parse_all(std::string_view content,
   return parse_all(split(content, cuts));
 }
 
+// An operation as "operands | operator" (or "| II..." for an inline image), without positions.
+inline std::string describe_operation(const std::vector<PSToken>& operands,
+                                      const ContentToken& op) {
+  std::string out;
+  for (const PSToken& operand : operands) out += describe(operand) + " ";
+  out += "| ";
+  if (const auto* keyword = op.keyword_if()) return out + keyword->debug_text();
+  const auto& image = *op.inline_image_if();
+  return out + "II" + describe(PSToken(image.dict)) + "{" + show_bytes(image.data.view()) + "}";
+}
+
+// The operations as next_operation hands them out.
+inline std::vector<std::string> operations_all(std::vector<SharedBytes> segments) {
+  PDFContentParser parser(std::move(segments));
+  std::vector<std::string> out;
+  std::vector<PSToken> operands{PSToken::integer(99)};  // stale contents are replaced
+  while (auto op = parser.next_operation(operands)) out.push_back(describe_operation(operands, *op));
+  if (parser.next_operation(operands)) out.push_back("<operation after the end>");
+  return out;
+}
+
+// The same grouped from next_with_pos's tokens, as an interpreter reading them one at a time
+// sees them: operands gather until an operator or inline image; trailing ones go unused.
+inline std::vector<std::string> operations_from_tokens(std::vector<SharedBytes> segments) {
+  PDFContentParser parser(std::move(segments));
+  std::vector<std::string> out;
+  std::vector<PSToken> operands;
+  while (auto t = parser.next_with_pos()) {
+    if (const PSToken* operand = t->token.operand_if()) {
+      operands.push_back(*operand);
+      continue;
+    }
+    out.push_back(describe_operation(operands, t->token));
+    operands.clear();
+  }
+  return out;
+}
+
 }  // namespace veltrin::testing

@@ -80,7 +80,7 @@ inline LineId add_bare_line(LayoutArena& arena, const Rect& box, bool vertical =
 inline std::string describe_line(const LayoutArena& arena, LineId id) {
   const ArenaTextLine& line = arena.line_at(id);
   std::string out = line.is_vertical() ? "V" : "H";
-  for (const ArenaElem& elem : line.common().elements) {
+  for (const ArenaElem& elem : arena.elements_of(id)) {
     out += ' ';
     if (const auto* ch = std::get_if<CharId>(&elem)) {
       out += std::to_string(ch->index);

@@ -149,7 +149,7 @@ TEST(GroupingOracleTest, RandomPagesFromCharacters) {
     const std::vector<LineId> lines = group_objects_arena(params, arena);
     std::vector<int> seen(arena.chars.size(), 0);
     for (LineId id : lines) {
-      for (const ArenaElem& elem : arena.line_at(id).common().elements) {
+      for (const ArenaElem& elem : arena.elements_of(id)) {
         if (const auto* ch = std::get_if<CharId>(&elem)) ++seen[ch->index];
       }
     }

@@ -72,7 +72,9 @@ TEST(LayoutArenaTest, MaterializedLineCopiesItsElements) {
   arena.push_char(b);
   const std::vector<LineId> ids = group_objects_arena(make_params({.word_margin = 0.05}), arena);
   ASSERT_EQ(ids.size(), 1u);
-  const LayoutArena before = arena;
+  const std::vector<LayoutChar> chars_before = arena.chars;
+  const std::vector<LTAnno> annos_before = arena.annos;
+  const std::vector<ArenaTextLine> lines_before = arena.lines;
 
   const TextLineType line = arena.materialize_line(ids[0]);
   const auto& h = std::get<LTTextLineHorizontal>(line);
@@ -86,9 +88,9 @@ TEST(LayoutArenaTest, MaterializedLineCopiesItsElements) {
   EXPECT_EQ(std::get<LTAnno>(h.elements[3]).text, "\n");
   EXPECT_EQ(line.get_text(), "a b\n");
 
-  EXPECT_EQ(arena.chars, before.chars);
-  EXPECT_EQ(arena.annos, before.annos);
-  EXPECT_EQ(arena.lines, before.lines);
+  EXPECT_EQ(arena.chars, chars_before);
+  EXPECT_EQ(arena.annos, annos_before);
+  EXPECT_EQ(arena.lines, lines_before);
   EXPECT_EQ(arena.materialize_lines(ids), std::vector<TextLineType>{line});
 }
 

@@ -154,7 +154,7 @@ TEST(LineGroupingTest, EveryCharacterLandsInExactlyOneLine) {
   const std::vector<LineId> ids = group_objects_arena(params, arena);
   std::vector<int> seen(arena.chars.size(), 0);
   for (LineId id : ids) {
-    const auto& elements = arena.line_at(id).common().elements;
+    const auto& elements = arena.elements_of(id);
     ASSERT_FALSE(elements.empty());
     ASSERT_TRUE(std::holds_alternative<AnnoId>(elements.back()));
     EXPECT_EQ(arena.anno_at(std::get<AnnoId>(elements.back())).text, "\n");

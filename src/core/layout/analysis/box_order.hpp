@@ -1,13 +1,12 @@
 // The reading order of text boxes on a page analysed without hierarchical grouping: vertical
 // boxes first, right to left then top to bottom; then horizontal boxes, top to bottom then left
-// to right. Coordinates count in thousandths of a unit, truncated, so near-equal positions tie.
+// to right. Coordinates count in thousandths of a unit, truncated, so near-equal positions tie;
+// tied boxes keep their order (the sort is stable). The integer keys are totally ordered, NaN
+// coordinates included (they count as 0).
 #pragma once
 
 #include <compare>
-#include <cstddef>
 #include <cstdint>
-#include <span>
-#include <vector>
 
 #include "core/layout/types.hpp"
 
@@ -20,10 +19,7 @@ struct BoxOrderKey {
   auto operator<=>(const BoxOrderKey&) const = default;
 };
 
+BoxOrderKey box_order_key(const LTComponent& box, bool vertical);
 BoxOrderKey box_order_key(const TextBoxType& box);
-
-// The positions of the boxes in reading order. Stable: boxes with equal keys keep their order.
-// The integer keys are totally ordered, NaN coordinates included (they count as 0).
-std::vector<std::size_t> order_without_grouping(std::span<const TextBoxType> boxes);
 
 }  // namespace veltrin

@@ -71,6 +71,23 @@ double tbrl_key(const LTComponent& box, double boxes_flow) {
   return std::fma(-(1.0 + boxes_flow), box.x0 + box.x1, -t);
 }
 
+void order_forest(GroupForest& forest, std::span<const LTComponent> boxes, double boxes_flow) {
+  auto component = [&](std::uint32_t element) -> const LTComponent& {
+    return forest.is_group(element) ? forest.group(element).component : boxes[element];
+  };
+  for (GroupNode& node : forest.groups) {
+    if (node.count < 2) continue;
+    // Grouping makes groups of two: one comparison, one exchange at most.
+    auto key = [&](std::uint32_t child) {
+      return node.vertical ? tbrl_key(component(child), boxes_flow)
+                           : lrtb_key(component(child), boxes_flow);
+    };
+    if (key(node.children[1]) < key(node.children[0])) {
+      std::swap(node.children[0], node.children[1]);
+    }
+  }
+}
+
 void IndexAssigner::run(LTTextGroup& group) {
   for_each_box(group, [this](TextBoxType& box) { box.set_box_index(index++); });
 }

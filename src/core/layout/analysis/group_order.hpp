@@ -10,7 +10,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
+#include "core/layout/analysis/textbox_grouping.hpp"
 #include "core/layout/types.hpp"
 
 namespace veltrin {
@@ -25,5 +28,29 @@ struct IndexAssigner {
   // Numbers the text boxes of the tree depth first in child order.
   void run(LTTextGroup& group);
 };
+
+// The same order on a grouping forest: each group's children are put in reading order in place,
+// a child's box being its box's (leaves, from `boxes`) or its group's component.
+void order_forest(GroupForest& forest, std::span<const LTComponent> boxes, double boxes_flow);
+
+// Calls visit(box) for every box of the forest, depth first in child order, tree after tree:
+// the order of the boxes' numbers.
+template <typename Visit>
+void for_each_forest_box(const GroupForest& forest, Visit&& visit) {
+  std::vector<std::uint32_t> pending;
+  for (const std::uint32_t root : forest.roots) {
+    pending.push_back(root);
+    while (!pending.empty()) {
+      const std::uint32_t element = pending.back();
+      pending.pop_back();
+      if (!forest.is_group(element)) {
+        visit(element);
+        continue;
+      }
+      const GroupNode& node = forest.group(element);
+      for (std::size_t i = node.count; i-- > 0;) pending.push_back(node.children[i]);
+    }
+  }
+}
 
 }  // namespace veltrin

@@ -16,6 +16,7 @@
 #include "core/layout/analysis/spatial/node_stats.hpp"
 #include "core/utils/fatal.hpp"
 #include "core/utils/geometry.hpp"
+#include "core/utils/minmax.hpp"
 
 namespace veltrin {
 
@@ -87,18 +88,22 @@ struct BestKey {
   auto operator<=>(const BestKey&) const = default;
 };
 
-// A queue entry: a frontier entry or a pair, packed flat for the heap. A run's identifiers equal
-// its positions, so a group entry's group position is its first id and needs no field.
+// A queue entry: a frontier entry or a pair, packed into 24 bytes for the heap: the key in two
+// words whose unsigned order is the queue order (the distance with its sign bit flipped; both
+// identifiers and, last, 1 for a pair so that a frontier entry goes first on an equal key), the
+// two nodes or elements, and in the top bits of the first of those the entry's kind and put-back
+// flag. A run's identifiers equal its positions, so a group entry's group position is its first
+// id and needs no field. Identifiers, nodes and elements stay below 2^29 (a page holds far
+// fewer records); a larger one stops the process rather than alias another.
 class BestEntry {
  public:
   // Either kind converts implicitly: both are queue entries.
   BestEntry(const FrontierEntry& f)
-      : dist_(f.lb_dist),
-        id1_(f.lb_id1),
-        id2_(f.lb_id2),
-        a_(f.node_a),
-        b_(f.node_b),
-        kind_(f.mode.is_group_other() ? Kind::GroupFrontier : Kind::InitialFrontier) {
+      : hi_(bias(f.lb_dist)),
+        lo_(pack_ids(f.lb_id1, f.lb_id2)),
+        a_(pack_index(f.node_a) |
+           (f.mode.is_group_other() ? kGroupFrontierBits : kInitialFrontierBits)),
+        b_(pack_index(f.node_b)) {
     if (f.mode.is_group_other() &&
         (f.mode.group_id != f.lb_id1 || f.mode.group_idx != f.mode.group_id ||
          f.tree != TreeKind::Dynamic)) {
@@ -109,46 +114,64 @@ class BestEntry {
     }
   }
   BestEntry(const GroupHeapEntry& p)
-      : dist_(p.dist),
-        id1_(p.id1),
-        id2_(p.id2),
-        a_(p.elem1_idx),
-        b_(p.elem2_idx),
-        kind_(Kind::Pair),
-        skip_isany_(p.skip_isany) {}
+      : hi_(bias(p.dist)),
+        lo_(pack_ids(p.id1, p.id2) | 1),
+        a_(pack_index(p.elem1_idx) | (p.skip_isany ? kSkipBit : 0)),
+        b_(pack_index(p.elem2_idx)) {}
 
-  bool is_frontier() const { return kind_ != Kind::Pair; }
+  bool is_frontier() const { return (a_ & kKindBits) != 0; }
   FrontierEntry frontier() const {
-    const bool group = kind_ == Kind::GroupFrontier;
-    return {dist_, id1_, id2_, a_, b_,
-            group ? PairMode::group_other(id1_, static_cast<std::size_t>(id1_))
+    const bool group = (a_ & kKindBits) == kGroupFrontierBits;
+    return {dist(), id1(), id2(), a_ & kIndexMask, b_,
+            group ? PairMode::group_other(id1(), static_cast<std::size_t>(id1()))
                   : PairMode::initial_ij(),
             group ? TreeKind::Dynamic : TreeKind::Initial};
   }
-  GroupHeapEntry pair() const { return {skip_isany_, dist_, id1_, id2_, a_, b_}; }
+  GroupHeapEntry pair() const {
+    return {skip_isany(), dist(), id1(), id2(), a_ & kIndexMask, b_};
+  }
 
   // (skip_isany, dist, id1, id2) of a pair; (false, lb_dist, lb_id1, lb_id2) of a frontier.
-  BestKey key_parts() const { return {skip_isany_, dist_, id1_, id2_}; }
+  BestKey key_parts() const { return {skip_isany(), dist(), id1(), id2()}; }
 
   // The queue order: smaller key first; on equal keys a frontier entry before a pair.
   friend bool leaves_before(const BestEntry& x, const BestEntry& y) {
-    if (x.skip_isany_ != y.skip_isany_) return y.skip_isany_;
-    if (x.dist_ != y.dist_) return x.dist_ < y.dist_;
-    if (x.id1_ != y.id1_) return x.id1_ < y.id1_;
-    if (x.id2_ != y.id2_) return x.id2_ < y.id2_;
-    return x.is_frontier() && !y.is_frontier();
+    if (x.skip_isany() != y.skip_isany()) return y.skip_isany();
+    if (x.hi_ != y.hi_) return x.hi_ < y.hi_;
+    return x.lo_ < y.lo_;
   }
 
  private:
-  enum class Kind : std::uint8_t { InitialFrontier, GroupFrontier, Pair };
-  std::int64_t dist_;
-  std::uint64_t id1_;
-  std::uint64_t id2_;
-  std::size_t a_;  // node_a, or elem1_idx
-  std::size_t b_;  // node_b, or elem2_idx
-  Kind kind_;
-  bool skip_isany_ = false;
+  static constexpr std::uint32_t kIndexMask = (std::uint32_t{1} << 29) - 1;
+  static constexpr std::uint32_t kSkipBit = std::uint32_t{1} << 29;
+  static constexpr std::uint32_t kInitialFrontierBits = std::uint32_t{1} << 30;
+  static constexpr std::uint32_t kGroupFrontierBits = std::uint32_t{2} << 30;
+  static constexpr std::uint32_t kKindBits = std::uint32_t{3} << 30;
+  static constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
+
+  static std::uint64_t bias(std::int64_t dist) {
+    return static_cast<std::uint64_t>(dist) ^ kSignBit;
+  }
+  static std::uint32_t pack_index(std::size_t index) {
+    if (index > kIndexMask) fatal_error("grouping queue: index out of range");
+    return static_cast<std::uint32_t>(index);
+  }
+  static std::uint64_t pack_ids(std::uint64_t id1, std::uint64_t id2) {
+    if (id1 > kIndexMask || id2 > kIndexMask) fatal_error("grouping queue: id out of range");
+    return id1 << 33 | id2 << 1;
+  }
+  std::int64_t dist() const { return static_cast<std::int64_t>(hi_ ^ kSignBit); }
+  std::uint64_t id1() const { return lo_ >> 33; }
+  std::uint64_t id2() const { return (lo_ >> 1) & 0xFFFFFFFFu; }
+  bool skip_isany() const { return (a_ & kSkipBit) != 0; }
+
+  std::uint64_t hi_;  // the distance, sign bit flipped
+  std::uint64_t lo_;  // id1, id2, and 1 for a pair
+  std::uint32_t a_;   // node_a or elem1_idx, and the kind and flag bits
+  std::uint32_t b_;   // node_b or elem2_idx
 };
+
+static_assert(sizeof(BestEntry) == 24);
 
 // Also found by ordinary lookup, for use as a comparator.
 bool leaves_before(const BestEntry& x, const BestEntry& y);
@@ -171,11 +194,17 @@ class BestHeap {
     std::pop_heap(items_.begin(), items_.end(), LaterLeaves{});
     items_.pop_back();
   }
-  // Removes every entry for which drop(entry) holds.
+  // Removes every entry for which drop(entry) holds; the heap is rebuilt only when one was.
   template <typename Drop>
   void drop_if(Drop&& drop) {
-    std::erase_if(items_, drop);
-    std::make_heap(items_.begin(), items_.end(), LaterLeaves{});
+    if (std::erase_if(items_, drop) != 0) {
+      std::make_heap(items_.begin(), items_.end(), LaterLeaves{});
+    }
+  }
+  // Calls visit(entry) for every entry, in no particular order.
+  template <typename Visit>
+  void for_each(Visit&& visit) const {
+    for (const BestEntry& entry : items_) visit(entry);
   }
 
  private:
@@ -187,10 +216,10 @@ class BestHeap {
 // last bit depends on which element is `a`.
 inline std::int64_t dist_key_from_geom(const Rect& a, double area_a, const Rect& b,
                                        double area_b) {
-  const double x0 = std::fmin(a.x0, b.x0);
-  const double y0 = std::fmin(a.y0, b.y0);
-  const double x1 = std::fmax(a.x1, b.x1);
-  const double y1 = std::fmax(a.y1, b.y1);
+  const double x0 = min_ignoring_nan(a.x0, b.x0);
+  const double y0 = min_ignoring_nan(a.y0, b.y0);
+  const double x1 = max_ignoring_nan(a.x1, b.x1);
+  const double y1 = max_ignoring_nan(a.y1, b.y1);
   return f64_total_key(std::fma(x1 - x0, y1 - y0, -area_a) - area_b);
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/utils/fatal.hpp"
+#include "core/utils/minmax.hpp"
 
 namespace veltrin {
 namespace {
@@ -15,11 +16,11 @@ AnnoId push_anno(std::vector<LTAnno>& annos, std::string_view text) {
   return AnnoId{annos.size() - 1};
 }
 
-void append_char(std::vector<LTAnno>& annos, ArenaTextLineCommon& line, const LTChar& ch,
-                 CharId id, bool needs_space) {
-  if (needs_space) line.elements.emplace_back(push_anno(annos, " "));
+void append_char(LayoutArena& arena, ArenaTextLineCommon& line, const LayoutChar& ch, CharId id,
+                 bool needs_space) {
+  if (needs_space) arena.append_element(line, push_anno(arena.annos, " "));
   line.component.include(ch.component);
-  line.elements.emplace_back(id);
+  arena.append_element(line, id);
 }
 
 // A fresh line of the given kind holding characters `first` ... `last` of the pair, stored at
@@ -29,15 +30,12 @@ LineId store_new_line(LayoutArena& arena, const LAParams& params, std::size_t fi
                       std::size_t last) {
   Line line;
   line.word_margin = params.word_margin;
-  // Room for the characters, a word space and the line end: most lines never grow past it.
-  line.elements.reserve(last - first + 3);
   for (std::size_t i = first; i <= last; ++i) {
     const CharId id{i};
     if constexpr (std::is_same_v<Line, ArenaTextLineVertical>) {
-      add_char_to_vertical_line_arena(arena.annos, line, arena.char_at(id), id, params.word_margin);
+      add_char_to_vertical_line_arena(arena, line, arena.char_at(id), id, params.word_margin);
     } else {
-      add_char_to_horizontal_line_arena(arena.annos, line, arena.char_at(id), id,
-                                        params.word_margin);
+      add_char_to_horizontal_line_arena(arena, line, arena.char_at(id), id, params.word_margin);
     }
   }
   return arena.push_line(std::move(line));
@@ -45,47 +43,47 @@ LineId store_new_line(LayoutArena& arena, const LAParams& params, std::size_t fi
 
 }  // namespace
 
-bool chars_halign(const LTChar& a, const LTChar& b, const LAParams& params) {
+bool chars_halign(const LayoutChar& a, const LayoutChar& b, const LAParams& params) {
   const LTComponent& ca = a.component;
   const LTComponent& cb = b.component;
   return ca.is_voverlap(cb) &&
-         params.line_overlap * std::fmin(ca.height(), cb.height()) < ca.voverlap(cb) &&
-         ca.hdistance(cb) < params.char_margin * std::fmax(ca.width(), cb.width());
+         params.line_overlap * min_ignoring_nan(ca.height(), cb.height()) < ca.voverlap(cb) &&
+         ca.hdistance(cb) < params.char_margin * max_ignoring_nan(ca.width(), cb.width());
 }
 
-bool chars_valign(const LTChar& a, const LTChar& b, const LAParams& params) {
+bool chars_valign(const LayoutChar& a, const LayoutChar& b, const LAParams& params) {
   const LTComponent& ca = a.component;
   const LTComponent& cb = b.component;
   return params.detect_vertical && ca.is_hoverlap(cb) &&
-         params.line_overlap * std::fmin(ca.width(), cb.width()) < ca.hoverlap(cb) &&
-         ca.vdistance(cb) < params.char_margin * std::fmax(ca.height(), cb.height());
+         params.line_overlap * min_ignoring_nan(ca.width(), cb.width()) < ca.hoverlap(cb) &&
+         ca.vdistance(cb) < params.char_margin * max_ignoring_nan(ca.height(), cb.height());
 }
 
-void add_char_to_horizontal_line_arena(std::vector<LTAnno>& annos, ArenaTextLineHorizontal& line,
-                                       const LTChar& ch, CharId id, double word_margin) {
+void add_char_to_horizontal_line_arena(LayoutArena& arena, ArenaTextLineHorizontal& line,
+                                       const LayoutChar& ch, CharId id, double word_margin) {
   const LTComponent& c = ch.component;
   const bool needs_space =
       line.x1_tracker != kLayoutMax &&
-      line.x1_tracker < c.x0 - word_margin * std::fmax(c.width(), c.height());
+      line.x1_tracker < c.x0 - word_margin * max_ignoring_nan(c.width(), c.height());
   // The tracker follows the last character, not the line's right edge.
   line.x1_tracker = c.x1;
-  append_char(annos, line, ch, id, needs_space);
+  append_char(arena, line, ch, id, needs_space);
 }
 
-void add_char_to_vertical_line_arena(std::vector<LTAnno>& annos, ArenaTextLineVertical& line,
-                                     const LTChar& ch, CharId id, double word_margin) {
+void add_char_to_vertical_line_arena(LayoutArena& arena, ArenaTextLineVertical& line,
+                                     const LayoutChar& ch, CharId id, double word_margin) {
   const LTComponent& c = ch.component;
   const bool needs_space =
       line.y0_tracker != -kLayoutMax &&
-      c.y1 + word_margin * std::fmax(c.width(), c.height()) < line.y0_tracker;
+      c.y1 + word_margin * max_ignoring_nan(c.width(), c.height()) < line.y0_tracker;
   line.y0_tracker = c.y0;
-  append_char(annos, line, ch, id, needs_space);
+  append_char(arena, line, ch, id, needs_space);
 }
 
-void analyze_line(std::vector<LTAnno>& annos, std::vector<ArenaTextLine>& lines, LineId id) {
-  if (id.index >= lines.size()) fatal_error("analyze_line: line id out of range");
-  const AnnoId end = push_anno(annos, "\n");
-  lines[id.index].common().elements.emplace_back(end);
+void analyze_line(LayoutArena& arena, LineId id) {
+  if (id.index >= arena.lines.size()) fatal_error("analyze_line: line id out of range");
+  const AnnoId end = push_anno(arena.annos, "\n");
+  arena.append_element(arena.lines[id.index].common(), end);
 }
 
 std::vector<LineId> group_objects_arena(const LAParams& params, LayoutArena& arena) {
@@ -95,16 +93,18 @@ std::vector<LineId> group_objects_arena(const LAParams& params, LayoutArena& are
   // At most one line per character, and each line has its line end.
   arena.lines.reserve(arena.lines.size() + n);
   arena.annos.reserve(arena.annos.size() + n);
+  // Each character, a line end per line at most, and some word spaces.
+  arena.elements.reserve(arena.elements.size() + 2 * n + n / 4);
   result.reserve(n);
 
   auto close = [&](LineId id) {
-    analyze_line(arena.annos, arena.lines, id);
+    analyze_line(arena, id);
     result.push_back(id);
   };
   std::optional<LineId> open;
   for (std::size_t i = 1; i < n; ++i) {
-    const LTChar& a = arena.chars[i - 1];
-    const LTChar& b = arena.chars[i];
+    const LayoutChar& a = arena.chars[i - 1];
+    const LayoutChar& b = arena.chars[i];
     const bool halign = chars_halign(a, b, params);
     const bool valign = chars_valign(a, b, params);
     if (open) {
@@ -113,9 +113,9 @@ std::vector<LineId> group_objects_arena(const LAParams& params, LayoutArena& are
       ArenaTextLine& line = arena.line_at(*open);
       const CharId id{i};
       if (auto* v = std::get_if<ArenaTextLineVertical>(&line); v && valign) {
-        add_char_to_vertical_line_arena(arena.annos, *v, b, id, params.word_margin);
+        add_char_to_vertical_line_arena(arena, *v, b, id, params.word_margin);
       } else if (auto* h = std::get_if<ArenaTextLineHorizontal>(&line); h && halign) {
-        add_char_to_horizontal_line_arena(arena.annos, *h, b, id, params.word_margin);
+        add_char_to_horizontal_line_arena(arena, *h, b, id, params.word_margin);
       } else {
         close(*open);
         open.reset();

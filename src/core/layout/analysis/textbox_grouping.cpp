@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <optional>
+#include <span>
 #include <tuple>
 #include <utility>
 #include <variant>
@@ -20,6 +23,8 @@ namespace veltrin {
 namespace {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+// Element numbers are kept in 32 bits in the forest.
+constexpr std::size_t kMaxElements = std::numeric_limits<std::uint32_t>::max();
 
 // Per node of a tree, how many elements below it are not merged yet.
 class LiveCounts {
@@ -54,19 +59,27 @@ class LiveCounts {
 // merges are the same, in the same order. Only the budget (GroupingBudget) can end a run early.
 class GroupingRun {
  public:
-  GroupingRun(std::vector<TextGroupElement> initial, const GroupingBudget& budget)
+  GroupingRun(std::span<const LTComponent> boxes, std::span<const std::uint8_t> vertical,
+              const GroupingBudget& budget)
       : budget_(budget) {
-    const std::size_t n = initial.size();
+    const std::size_t n = boxes.size();
+    if (vertical.size() != n) fatal_error("grouping: one orientation per box");
+    if (n >= kMaxElements / 2) fatal_error("grouping: too many boxes");
     initial_count_ = n;
+    forest_.leaves = n;
     const std::size_t capacity = 2 * n - 1;  // n - 1 groups join the n boxes
-    elements_.reserve(capacity);
+    components_.reserve(capacity);
+    vertical_.reserve(capacity);
     bboxes_.reserve(capacity);
     areas_.reserve(capacity);
     done_.reserve(capacity);
     bbox_ids_.reserve(capacity);
+    pairs_queued_.assign(capacity, 0);
+    forest_.groups.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
-      const Rect box = initial[i].bbox();
-      elements_.emplace_back(std::move(initial[i]));
+      const Rect box = boxes[i].bbox();
+      components_.push_back(boxes[i]);
+      vertical_.push_back(vertical[i] != 0);
       bboxes_.push_back(box);
       areas_.push_back(bbox_area(box));
       done_.push_back(0);
@@ -87,7 +100,7 @@ class GroupingRun {
     }
   }
 
-  std::vector<LTTextGroup> run() {
+  GroupForest run() {
     // n - 1 merges leave one element; whatever is still queued then can merge nothing.
     std::size_t merges_left = initial_count_ - 1;
     while (merges_left != 0) {
@@ -105,8 +118,7 @@ class GroupingRun {
       if (done_[pair.elem1_idx] || done_[pair.elem2_idx]) continue;
       if (!pair.skip_isany && something_between(pair)) {
         pair.skip_isany = true;
-        ++queued_;
-        put_back_.push(pair);
+        put_back(pair);
         continue;
       }
       settle_held_back(*entry);
@@ -128,12 +140,28 @@ class GroupingRun {
     if (from.empty()) return std::nullopt;
     BestEntry entry = from.top();
     from.pop();
+    if (!entry.is_frontier()) count_pair(entry, -1);
     return entry;
   }
 
   void queue(const BestEntry& entry) {
     ++queued_;
+    if (!entry.is_frontier()) count_pair(entry, 1);
     queue_.push(entry);
+  }
+
+  void put_back(const GroupHeapEntry& pair) {
+    ++queued_;
+    count_pair(pair, 1);
+    put_back_.push(pair);
+  }
+
+  // Keeps the count of queued pairs per element, from which a merge tells how many entries it
+  // leaves stale.
+  void count_pair(const BestEntry& entry, int delta) {
+    const GroupHeapEntry pair = entry.pair();
+    pairs_queued_[pair.elem1_idx] += delta;
+    pairs_queued_[pair.elem2_idx] += delta;
   }
 
   struct HeldEntry;
@@ -143,12 +171,18 @@ class GroupingRun {
   }
 
   // Entries that name merged elements are dropped when they leave the queues; between, they
-  // only weigh on them (the put-back queue of a dense page fills with pairs long dead). Once the
-  // queues have doubled since they were last cleared, they are cleared of such entries: pairs
-  // with a merged element, and frontier entries that settled() drops.
+  // only weigh on them (the put-back queue of a dense page fills with pairs long dead, and on a
+  // page of a hundred boxes half of what leaves the queue is such pairs). Once the queues have
+  // doubled since they were last cleared, or the merges have left about as many stale pairs as
+  // the queues hold (by an estimate that counts a pair once for each of its merged elements, so
+  // at least half of them are stale), they are cleared of such entries: pairs with a merged
+  // element, and frontier entries that settled() drops. Their order among themselves is what
+  // the queue order fixes, so nothing else changes.
   void shed_stale_entries() {
     const std::size_t size = queue_.size() + put_back_.size();
-    if (size < 2 * size_after_shedding_ + 4096) return;
+    const bool grown = size >= 2 * size_after_shedding_ + 4096;
+    const bool mostly_stale = size >= kMinShedSize && stale_estimate_ >= size;
+    if (!grown && !mostly_stale) return;
     auto stale = [this](const BestEntry& entry) {
       if (entry.is_frontier()) return settled(entry.frontier());
       const GroupHeapEntry pair = entry.pair();
@@ -157,6 +191,13 @@ class GroupingRun {
     queue_.drop_if(stale);
     put_back_.drop_if(stale);
     size_after_shedding_ = queue_.size() + put_back_.size();
+    std::fill(pairs_queued_.begin(), pairs_queued_.end(), 0);
+    for (const BestHeap* heap : {&queue_, &put_back_}) {
+      heap->for_each([this](const BestEntry& entry) {
+        if (!entry.is_frontier()) count_pair(entry, 1);
+      });
+    }
+    stale_estimate_ = 0;
   }
 
   void index_initial_tree() {
@@ -382,26 +423,14 @@ class GroupingRun {
   void merge(const GroupHeapEntry& pair) {
     const std::size_t e1 = pair.elem1_idx;
     const std::size_t e2 = pair.elem2_idx;
+    if (done_[e1] || done_[e2]) fatal_error("grouping: merging a merged element");
     mark_done(e1);
     mark_done(e2);
-    if (!elements_[e1]) fatal_error("missing elem1");
-    TextGroupElement first = std::move(*elements_[e1]);
-    elements_[e1].reset();
-    if (!elements_[e2]) fatal_error("missing elem2");
-    TextGroupElement second = std::move(*elements_[e2]);
-    elements_[e2].reset();
-    const bool vertical = first.is_vertical() || second.is_vertical();
-    std::vector<TextGroupElement> children;
-    children.reserve(2);
-    children.push_back(std::move(first));
-    children.push_back(std::move(second));
-
-    const std::size_t position = elements_.size();
+    stale_estimate_ += pairs_queued_[e1] + pairs_queued_[e2];
+    const std::size_t position = add_group(e1, e2);
     const std::uint64_t id = position;
     const Rect box = bbox_union(bboxes_[e1], bboxes_[e2]);
     plane_.add({box, position});
-    elements_.emplace_back(std::in_place, std::in_place_type<Owned<LTTextGroup>>,
-                           LTTextGroup(std::move(children), vertical));
     bboxes_.push_back(box);
     areas_.push_back(bbox_area(box));
     done_.push_back(0);
@@ -429,39 +458,50 @@ class GroupingRun {
         dynamic_.root, root));
   }
 
-  // The elements left, as groups. Normally one is left (a lone box is wrapped in a group that is
-  // not vertical). When the run stopped for its budget, the elements left are merged in position
-  // order instead, each into the group of those before it.
-  std::vector<LTTextGroup> finish() {
-    std::vector<TextGroupElement> left;
-    for (std::size_t i = 0; i < elements_.size(); ++i) {
-      if (!done_[i] && elements_[i]) left.push_back(std::move(*elements_[i]));
+  // A new group of one or two elements, in this order, numbered after every element so far.
+  std::size_t add_group(std::size_t first, std::optional<std::size_t> second) {
+    const std::size_t position = components_.size();
+    GroupNode node;
+    node.children[0] = static_cast<std::uint32_t>(first);
+    node.count = 1;
+    node.vertical = vertical_[first];
+    node.component.include(components_[first]);
+    if (second) {
+      node.children[1] = static_cast<std::uint32_t>(*second);
+      node.count = 2;
+      node.vertical = node.vertical || vertical_[*second];
+      node.component.include(components_[*second]);
+    }
+    components_.push_back(node.component);
+    vertical_.push_back(node.vertical);
+    forest_.groups.push_back(node);
+    return position;
+  }
+
+  // The elements left, as top-level groups. Normally one is left (a lone box is wrapped in a
+  // group that is not vertical). When the run stopped for its budget, the elements left are
+  // merged in position order instead, each into the group of those before it.
+  GroupForest finish() {
+    std::vector<std::size_t> left;
+    for (std::size_t i = 0; i < done_.size(); ++i) {
+      if (!done_[i]) left.push_back(i);
     }
     if (out_of_budget_ && left.size() > 1) {
-      TextGroupElement folded = std::move(left.front());
-      for (std::size_t i = 1; i < left.size(); ++i) {
-        const bool vertical = folded.is_vertical() || left[i].is_vertical();
-        std::vector<TextGroupElement> pair;
-        pair.reserve(2);
-        pair.push_back(std::move(folded));
-        pair.push_back(std::move(left[i]));
-        folded = TextGroupElement(std::in_place_type<Owned<LTTextGroup>>,
-                                  LTTextGroup(std::move(pair), vertical));
-      }
-      left.clear();
-      left.push_back(std::move(folded));
+      std::size_t folded = left.front();
+      for (std::size_t i = 1; i < left.size(); ++i) folded = add_group(folded, left[i]);
+      left.assign(1, folded);
     }
-    std::vector<LTTextGroup> out;
-    for (TextGroupElement& element : left) {
-      if (auto* group = std::get_if<Owned<LTTextGroup>>(&element)) {
-        out.push_back(std::move(**group));
+    for (const std::size_t element : left) {
+      if (element >= initial_count_) {
+        forest_.roots.push_back(static_cast<std::uint32_t>(element));
       } else {
-        std::vector<TextGroupElement> lone;
-        lone.push_back(std::move(element));
-        out.emplace_back(std::move(lone), false);
+        const std::size_t wrapped = add_group(element, std::nullopt);
+        forest_.groups.back().vertical = false;
+        vertical_.back() = false;
+        forest_.roots.push_back(static_cast<std::uint32_t>(wrapped));
       }
     }
-    return out;
+    return std::move(forest_);
   }
 
   GroupingBudget budget_;
@@ -469,7 +509,11 @@ class GroupingRun {
   std::size_t steps_ = 0;   // entries taken from the queues or held back so far
   bool out_of_budget_ = false;
   std::size_t initial_count_ = 0;
-  std::vector<std::optional<TextGroupElement>> elements_;
+  GroupForest forest_;
+  // Per element: its box as the groups take it in (the union of their children in merge order)
+  // and its orientation.
+  std::vector<LTComponent> components_;
+  std::vector<bool> vertical_;
   std::vector<Rect> bboxes_;
   std::vector<double> areas_;
   std::vector<std::uint8_t> done_;
@@ -485,6 +529,11 @@ class GroupingRun {
   BestHeap queue_;
   BestHeap put_back_;
   std::size_t size_after_shedding_ = 0;
+  // Below this the queues are cheap enough to pop stale entries from one by one.
+  static constexpr std::size_t kMinShedSize = 1024;
+  // Per element, the pairs naming it in the queues; the stale pairs that merges have left.
+  std::vector<std::size_t> pairs_queued_;
+  std::size_t stale_estimate_ = 0;
   // A group's entry held back while its node y has no live element (see take_frontier and
   // yield_group): its nodes, its group (position and identifier), and its key when `keyed`.
   struct HeldEntry {
@@ -502,10 +551,59 @@ class GroupingRun {
 
 }  // namespace
 
+std::vector<LTTextGroup> groups_from_forest(
+    const GroupForest& forest, const std::function<TextGroupElement(std::uint32_t)>& leaf) {
+  // Groups are made after their children, so one pass in element order builds every tree.
+  std::vector<std::optional<TextGroupElement>> made(forest.leaves + forest.groups.size());
+  for (std::size_t g = 0; g < forest.groups.size(); ++g) {
+    const GroupNode& node = forest.groups[g];
+    std::vector<TextGroupElement> children;
+    children.reserve(node.count);
+    for (std::size_t i = 0; i < node.count; ++i) {
+      const std::uint32_t child = node.children[i];
+      if (!forest.is_group(child)) {
+        children.push_back(leaf(child));
+        continue;
+      }
+      std::optional<TextGroupElement>& nested = made[child];
+      if (!nested) fatal_error("grouping: a group taken twice");
+      children.push_back(std::move(*nested));
+      nested.reset();
+    }
+    LTTextGroup group(std::move(children), node.vertical);
+    group.component = node.component;
+    made[forest.leaves + g].emplace(std::in_place_type<Owned<LTTextGroup>>, std::move(group));
+  }
+  std::vector<LTTextGroup> out;
+  out.reserve(forest.roots.size());
+  for (const std::uint32_t root : forest.roots) {
+    std::optional<TextGroupElement>& element = made[root];
+    if (!element) fatal_error("grouping: a top-level group taken twice");
+    out.push_back(std::move(*std::get<Owned<LTTextGroup>>(*element)));
+    element.reset();
+  }
+  return out;
+}
+
+GroupForest group_textboxes_forest(std::span<const LTComponent> boxes,
+                                   std::span<const std::uint8_t> vertical,
+                                   const GroupingBudget& budget) {
+  if (boxes.empty()) return {};
+  return GroupingRun(boxes, vertical, budget).run();
+}
+
 std::vector<LTTextGroup> group_textboxes_exact_impl(std::vector<TextGroupElement> elements,
                                                     const GroupingBudget& budget) {
-  if (elements.empty()) return {};
-  return GroupingRun(std::move(elements), budget).run();
+  std::vector<LTComponent> boxes;
+  std::vector<std::uint8_t> vertical;
+  boxes.reserve(elements.size());
+  vertical.reserve(elements.size());
+  for (const TextGroupElement& element : elements) {
+    boxes.push_back(component_of(element));
+    vertical.push_back(element.is_vertical() ? 1 : 0);
+  }
+  return groups_from_forest(group_textboxes_forest(boxes, vertical, budget),
+                            [&elements](std::uint32_t box) { return std::move(elements[box]); });
 }
 
 std::vector<LTTextGroup> group_textboxes_exact_impl(std::vector<TextGroupElement> elements) {

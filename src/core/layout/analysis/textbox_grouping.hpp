@@ -5,7 +5,11 @@
 // third remaining element is put back once, behind every pair that was not.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
 #include <vector>
 
 #include "core/layout/params.hpp"
@@ -28,6 +32,41 @@ struct GroupingBudget {
   std::size_t max_queued = limits::kMaxGroupingQueueEntries;
   std::size_t max_steps = limits::kMaxGroupingSteps;
 };
+
+// The hierarchy that grouping makes, by element number: elements 0 ... leaves - 1 are the boxes
+// it was given, element leaves + i is groups[i]. A group is made after its children, and its
+// children stand in merge order (before any reading order is applied).
+struct GroupNode {
+  std::array<std::uint32_t, 2> children{};
+  std::uint8_t count = 0;  // 2, or 1 for a lone box wrapped in a group
+  bool vertical = false;
+  // The union of the children's boxes in merge order, from the empty box: what an LTTextGroup
+  // made of them holds.
+  LTComponent component = LTComponent::empty_box();
+  bool operator==(const GroupNode&) const = default;
+};
+
+struct GroupForest {
+  std::size_t leaves = 0;
+  std::vector<GroupNode> groups;
+  std::vector<std::uint32_t> roots;  // the top-level groups, in order
+
+  bool is_group(std::uint32_t element) const { return element >= leaves; }
+  GroupNode& group(std::uint32_t element) { return groups[element - leaves]; }
+  const GroupNode& group(std::uint32_t element) const { return groups[element - leaves]; }
+  bool operator==(const GroupForest&) const = default;
+};
+
+// The grouping of boxes given by their boxes and orientations (non-zero: vertical), as a forest;
+// the same merges as group_textboxes_exact_impl, which builds its groups from this.
+GroupForest group_textboxes_forest(std::span<const LTComponent> boxes,
+                                   std::span<const std::uint8_t> vertical,
+                                   const GroupingBudget& budget = {});
+
+// The groups of a forest, tree after tree; leaf(box) gives each box's element (once per box).
+// Each group holds its children in the forest's order and the box the forest recorded for it.
+std::vector<LTTextGroup> groups_from_forest(
+    const GroupForest& forest, const std::function<TextGroupElement(std::uint32_t)>& leaf);
 
 // The top-level groups: none for no element, else one. A lone box comes back wrapped in a group
 // that is not vertical, whatever the box's direction.

@@ -1,4 +1,5 @@
 #include "core/layout/analysis/spatial/node_stats.hpp"
+#include "core/utils/minmax.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +9,8 @@ namespace veltrin {
 double bbox_area(const Rect& b) { return (b.x1 - b.x0) * (b.y1 - b.y0); }
 
 Rect bbox_union(const Rect& a, const Rect& b) {
-  return {std::fmin(a.x0, b.x0), std::fmin(a.y0, b.y0), std::fmax(a.x1, b.x1),
-          std::fmax(a.y1, b.y1)};
+  return {min_ignoring_nan(a.x0, b.x0), min_ignoring_nan(a.y0, b.y0), max_ignoring_nan(a.x1, b.x1),
+          max_ignoring_nan(a.y1, b.y1)};
 }
 
 double bbox_expand_area(const Rect& current, const Rect& add) {
@@ -31,9 +32,9 @@ NodeStats NodeStats::merge(const NodeStats& a, const NodeStats& b) {
   const std::uint64_t second = a_first ? std::min(b.min_py_id, a.second_min_py_id)
                                        : std::min(a.min_py_id, b.second_min_py_id);
   return {bbox_union(a.bbox, b.bbox),
-          std::fmin(a.min_w, b.min_w),
-          std::fmin(a.min_h, b.min_h),
-          std::fmax(a.max_area, b.max_area),
+          min_ignoring_nan(a.min_w, b.min_w),
+          min_ignoring_nan(a.min_h, b.min_h),
+          max_ignoring_nan(a.max_area, b.max_area),
           min_id,
           second};
 }
@@ -50,15 +51,15 @@ NodeStats stats_of(std::span<const BBoxId> elements, std::span<const std::size_t
 
 std::int64_t calc_dist_lower_bound(const NodeStats& a, const NodeStats& b) {
   const double gap_x =
-      std::fmax(std::fmax(a.bbox.x0, b.bbox.x0) - std::fmin(a.bbox.x1, b.bbox.x1), 0.0);
+      max_ignoring_nan(max_ignoring_nan(a.bbox.x0, b.bbox.x0) - min_ignoring_nan(a.bbox.x1, b.bbox.x1), 0.0);
   const double gap_y =
-      std::fmax(std::fmax(a.bbox.y0, b.bbox.y0) - std::fmin(a.bbox.y1, b.bbox.y1), 0.0);
-  const double w_lb = gap_x + std::fmax(a.min_w, b.min_w);
-  const double h_lb = gap_y + std::fmax(a.min_h, b.min_h);
+      max_ignoring_nan(max_ignoring_nan(a.bbox.y0, b.bbox.y0) - min_ignoring_nan(a.bbox.y1, b.bbox.y1), 0.0);
+  const double w_lb = gap_x + max_ignoring_nan(a.min_w, b.min_w);
+  const double h_lb = gap_y + max_ignoring_nan(a.min_h, b.min_h);
   const double geometric_lb = (w_lb * h_lb - a.max_area) - b.max_area;
   // A pair's distance is never below minus the smaller area: the common box is at least as
   // large as the larger box.
-  const double clamped = std::fmax(geometric_lb, -std::fmin(a.max_area, b.max_area));
+  const double clamped = max_ignoring_nan(geometric_lb, -min_ignoring_nan(a.max_area, b.max_area));
   return f64_total_key(clamped);
 }
 
