@@ -175,6 +175,16 @@ def test_embedded_cmap(what, cmap, tounicode, content, expected):
     assert text_of(pdf) == expected, what
 
 
+def cjk_font_document(encoding, ordering, content):
+    """A page showing `content` in a composite font over the CMap named `encoding` whose CIDs
+    follow Adobe's `ordering`, without ToUnicode and without a program."""
+    font = ("<< /Type /Font /Subtype /Type0 /BaseFont /VeltrinCJK /Encoding /%s "
+            "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType0 /BaseFont /VeltrinCJK "
+            "/CIDSystemInfo << /Registry (Adobe) /Ordering (%s) /Supplement 0 >> /DW 1000 >>] >>"
+            % (encoding, ordering))
+    return g.document([g.text_line(content)], fonts={"F1": 10}, extra={10: font})
+
+
 @pytest.mark.parametrize("encoding, ordering, content, expected", [
     ("UniJIS-UCS2-H", "Japan1", "<3042304430463048304A>", "あいうえお"),
     ("UniGB-UCS2-H", "GB1", "<4E2D6587>", "中文"),
@@ -183,10 +193,23 @@ def test_embedded_cmap(what, cmap, tounicode, content, expected):
     ("90ms-RKSJ-H", "Japan1", "<3042>", "(cid:12354)"),
 ])
 def test_unicode_cmap_codes_are_the_text(encoding, ordering, content, expected):
-    # A composite font over a predefined Unicode CMap, without ToUnicode and without a program.
-    font = ("<< /Type /Font /Subtype /Type0 /BaseFont /VeltrinCJK /Encoding /%s "
-            "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType0 /BaseFont /VeltrinCJK "
-            "/CIDSystemInfo << /Registry (Adobe) /Ordering (%s) /Supplement 0 >> /DW 1000 >>] >>"
-            % (encoding, ordering))
-    pdf = g.document([g.text_line(content)], fonts={"F1": 10}, extra={10: font})
+    # Over a predefined Unicode CMap.
+    pdf = cjk_font_document(encoding, ordering, content)
     assert text_of(pdf) == expected
+
+
+@pytest.mark.parametrize("encoding, ordering, content, expected", [
+    # CIDs of Adobe's collections: あい (Japan1 843, 845), 中 (GB1 4559), 一 (CNS1 595), 가 (Korea1
+    # 1086); CID 1 is the space of each.
+    ("Identity-H", "Japan1", "<034B034D0001>", "あい "),
+    ("Identity-V", "GB1", "<11CF>", "中"),
+    ("Identity-H", "CNS1", "<0253>", "一"),
+    ("Identity-H", "Korea1", "<043E>", "가"),
+    # Other orderings have no such map.
+    ("Identity-H", "Identity", "<034B>", "(cid:843)"),
+])
+def test_collection_cids_are_read_through_the_collections_map(encoding, ordering, content,
+                                                              expected):
+    pdf = cjk_font_document(encoding, ordering, content)
+    for caching in (True, False):
+        assert text_of(pdf, caching=caching) == expected

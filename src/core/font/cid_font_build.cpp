@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/font/adobe_collections.hpp"
 #include "core/font/cid_font.hpp"
 #include "core/font/cmap_db.hpp"
 #include "core/font/cmap_stream.hpp"
@@ -27,8 +28,8 @@ bool cids_are_unicode(const DynCMap& cmap, const CMap* embedded_cmap) {
 
 // The CID-to-text map: a ToUnicode stream that maps something (keyed by CID through an
 // embedded CMap), an Identity name, the characters themselves where a Unicode CMap made the
-// CIDs, the embedded TrueType cmap of a font whose CIDs are glyph ids, or the built-in Japanese
-// map.
+// CIDs, the embedded TrueType cmap of a font whose CIDs are glyph ids, the map of the Adobe
+// character collection the CIDs follow, or the built-in Japanese map.
 std::optional<DynUnicodeMap> get_unicode_map(const PDFDict& spec,
                                              std::optional<ByteView> tounicode_data,
                                              std::optional<ByteView> ttf_data,
@@ -54,6 +55,14 @@ std::optional<DynUnicodeMap> get_unicode_map(const PDFDict& spec,
     // The reader's errors only mean the font has no usable cmap.
     if (auto map = create_unicode_map_from_ttf(*ttf_data)) return DynUnicodeMap(std::move(*map));
     return std::nullopt;
+  }
+  // Where the CIDs are a collection's own (an identity code map, or a CMap stream the file
+  // embeds), the collection's map gives their text. A predefined CJK CMap other than a Unicode
+  // one makes each CID the two-byte code itself, which only the Japanese map below reads.
+  if (cidcoding && (cmap.cmap_if() == nullptr || cmap.cmap_if() == embedded_cmap)) {
+    if (const auto* collection = find_adobe_collection(*cidcoding)) {
+      return DynUnicodeMap(CollectionUnicodeMap{collection});
+    }
   }
   if (cidcoding == "Adobe-Japan1") return DynUnicodeMap(create_jis_unicode_map());
   return std::nullopt;

@@ -1,6 +1,7 @@
 #include "core/font/unicode_map.hpp"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "core/font/font_text.hpp"
 #include "core/utils/text.hpp"
@@ -50,8 +51,16 @@ std::optional<std::string> IdentityUnicodeMap::get_unichr(std::uint32_t cid) con
 }
 
 std::optional<std::string> DynUnicodeMap::get_unichr(std::uint32_t cid) const {
-  if (const UnicodeMap* map = unicode_map_if()) return map->get_unichr(cid);
-  return std::get<IdentityUnicodeMap>(value_).get_unichr(cid);
+  return std::visit(
+      [cid](const auto& map) -> std::optional<std::string> {
+        if constexpr (std::is_same_v<std::decay_t<decltype(map)>,
+                                     std::shared_ptr<const UnicodeMap>>) {
+          return map->get_unichr(cid);
+        } else {
+          return map.get_unichr(cid);
+        }
+      },
+      value_);
 }
 
 const UnicodeMap* DynUnicodeMap::unicode_map_if() const {

@@ -1,6 +1,7 @@
 // CID-to-text maps: `UnicodeMap` with explicit entries and arithmetic ranges (what a ToUnicode
-// stream or an embedded TrueType cmap gives), `IdentityUnicodeMap`, and `DynUnicodeMap`, the one
-// a font stores. Text is UTF-8.
+// stream or an embedded TrueType cmap gives), `IdentityUnicodeMap`, the built-in maps of Adobe's
+// character collections (`CollectionUnicodeMap`), and `DynUnicodeMap`, the one a font stores.
+// Text is UTF-8.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/font/adobe_collections.hpp"
 #include "core/model/bytes.hpp"
 #include "core/model/objects.hpp"
 
@@ -61,17 +63,19 @@ struct IdentityUnicodeMap {
 // built, so copies share it.
 class DynUnicodeMap {
  public:
-  using Variant = std::variant<std::shared_ptr<const UnicodeMap>, IdentityUnicodeMap>;
+  using Variant =
+      std::variant<std::shared_ptr<const UnicodeMap>, IdentityUnicodeMap, CollectionUnicodeMap>;
 
   explicit DynUnicodeMap(UnicodeMap map)
       : value_(std::make_shared<const UnicodeMap>(std::move(map))) {}
   explicit DynUnicodeMap(std::shared_ptr<const UnicodeMap> map) : value_(std::move(map)) {}
   explicit DynUnicodeMap(IdentityUnicodeMap map) : value_(map) {}
+  explicit DynUnicodeMap(CollectionUnicodeMap map) : value_(map) {}
 
   std::optional<std::string> get_unichr(std::uint32_t cid) const;
 
   const Variant& variant() const { return value_; }
-  // The `UnicodeMap`, or null for the identity map.
+  // The `UnicodeMap`, or null for the identity and collection maps.
   const UnicodeMap* unicode_map_if() const;
 
  private:

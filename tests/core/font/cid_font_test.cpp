@@ -331,7 +331,9 @@ TEST(CIDFont, TextFallbackOrder) {
 }
 
 TEST(CIDFont, UnicodeMapSources) {
-  const PDFDict japan1 = dict({{"Encoding", name("Identity-H")},
+  // A predefined Japanese CMap makes each CID its two-byte code, which the built-in Japanese map
+  // is keyed by.
+  const PDFDict japan1 = dict({{"Encoding", name("90ms-RKSJ-H")},
                                {"CIDSystemInfo", dict_obj({{"Registry", str(" Adobe ")},
                                                            {"Ordering", str(" Japan1 ")}})}});
   const auto type0 = [](const PDFDict& spec, std::optional<ByteView> tounicode,
@@ -361,9 +363,11 @@ TEST(CIDFont, UnicodeMapSources) {
   EXPECT_EQ(type0(with_coding("Adobe", "UCS"), std::nullopt, ttf).to_unichr(36), "A");
   EXPECT_EQ(type0(with_coding("Adobe", "Identity"), as_bytes(kToUnicode), ttf).to_unichr(36),
             std::nullopt);
-  // The TrueType program is read only for those two codings.
-  EXPECT_EQ(type0(with_coding("Adobe", "GB1"), std::nullopt, ttf).to_unichr(36), std::nullopt);
-  EXPECT_FALSE(type0(with_coding("Adobe", "Japan1"), std::nullopt, ttf).to_unichr(36));
+  // The TrueType program is read only for those two codings: the CIDs of a CJK collection read
+  // through the collection's own map (CID 36 is "C" in each, where the program's cmap says "A").
+  EXPECT_EQ(type0(with_coding("Adobe", "GB1"), std::nullopt, ttf).to_unichr(36), "C");
+  EXPECT_EQ(type0(with_coding("Adobe", "Japan1"), std::nullopt, ttf).to_unichr(36), "C");
+  EXPECT_EQ(type0(with_coding("Other", "GB1"), std::nullopt, ttf).to_unichr(36), std::nullopt);
   // A program the reader refuses leaves the font without a map, Japanese or otherwise.
   const Bytes broken(20, 0);
   const PDFCIDFont refused = type0(with_coding("Adobe", "Identity"), std::nullopt, broken);
@@ -373,6 +377,51 @@ TEST(CIDFont, UnicodeMapSources) {
   EXPECT_TRUE(type0(with_coding("Adobe", "Identity"), std::nullopt, empty_cmap)
                   .unicode_map()
                   .has_value());
+}
+
+TEST(CIDFont, CollectionCidsReadThroughTheCollectionsMap) {
+  const auto font = [](const char* encoding, const char* registry, const char* ordering) {
+    return PDFCIDFont::new_with_ttf_and_cid2unicode(
+        dict({{"Encoding", name(encoding)},
+              {"CIDSystemInfo", dict_obj({{"Registry", str(registry)},
+                                          {"Ordering", str(ordering)}})}}),
+        std::nullopt, std::nullopt, true, std::nullopt, nullptr);
+  };
+  struct Case {
+    const char* ordering;
+    std::uint32_t cid;
+    std::optional<std::string> text;
+  };
+  const Case cases[] = {
+      {"Japan1", 1, " "},
+      {"Japan1", 843, "\u3042"},     // HIRAGANA LETTER A
+      {"Japan1", 1125, "\u4E9C"},
+      {"Japan1", 0x2422, "\u3065"},  // a CID, not the JIS code of U+3042
+      {"Japan1", 1133, "\u9022"},    // a variant glyph reads as its ideograph alone
+      {"GB1", 4559, "\u4E2D"},
+      {"CNS1", 595, "\u4E00"},
+      {"Korea1", 1086, "\uAC00"},
+      {"Korea1", 8207, "(("},         // a text of several characters
+      {"Japan1", 0, std::nullopt},    // .notdef
+      {"GB1", 1'000'000, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(font("Identity-H", "Adobe", c.ordering).to_unichr(c.cid), c.text)
+        << c.ordering << ' ' << c.cid;
+  }
+  EXPECT_EQ(font("Identity-V", "Adobe", "GB1").to_unichr(4559), "\u4E2D");
+  // Other registries and orderings have no such map.
+  EXPECT_EQ(font("Identity-H", "Adobe", "Japan2").to_unichr(843), std::nullopt);
+  EXPECT_EQ(font("Identity-H", "Other", "Japan1").to_unichr(843), std::nullopt);
+  // A predefined CJK CMap makes each CID its code, which the collection's map does not read.
+  EXPECT_EQ(font("GBK-EUC-H", "Adobe", "GB1").to_unichr(4559), std::nullopt);
+  // ToUnicode still wins.
+  const PDFCIDFont with_tounicode = PDFCIDFont::new_with_ttf_and_cid2unicode(
+      dict({{"Encoding", name("Identity-H")},
+            {"CIDSystemInfo", dict_obj({{"Registry", str("Adobe")}, {"Ordering", str("GB1")}})}}),
+      as_bytes(kToUnicode), std::nullopt, true, std::nullopt, nullptr);
+  EXPECT_EQ(with_tounicode.to_unichr(1), "\u4E00");
+  EXPECT_EQ(with_tounicode.to_unichr(4559), std::nullopt);
 }
 
 TEST(CIDFont, UnicodeCMapCodesAreTheText) {
@@ -407,8 +456,9 @@ TEST(CIDFont, UnicodeCMapCodesAreTheText) {
       "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
       "1 beginbfchar\n<3042> <0061>\nendbfchar\n";
   EXPECT_EQ(text(font(name("UniJIS-UCS2-H"), tounicode), hiragana_a_ka), "a?");
-  // Other code maps keep the Japanese map: a listed non-Unicode map, an embedded map whose codes
-  // select CIDs of its own (CID 100 is no key of it, and is not read as "d").
+  // A listed non-Unicode map keeps the Japanese map; an embedded map whose codes select CIDs of
+  // the collection reads them through the collection's map (CID 100 of Adobe-Japan1 is "~", not
+  // the code's own character and not "d").
   EXPECT_EQ(text(font(name("90ms-RKSJ-H")), Bytes{0x24, 0x22}), "\u3042");
   const std::string embedded =
       "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
@@ -416,7 +466,7 @@ TEST(CIDFont, UnicodeCMapCodesAreTheText) {
   EXPECT_EQ(text(font(stream_obj({{"CMapName", name("UniJIS-UCS2-H")}}), std::nullopt,
                       embedded),
                  Bytes{0x30, 0x42}),
-            "?");
+            "~");
 }
 
 TEST(CIDFont, OneByteMapAndOverride) {
