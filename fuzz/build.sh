@@ -20,7 +20,7 @@ declare -A sources=(
   [ccitt]="src/core/codec/ccitt_parser.cpp src/core/codec/ccitt_decoder.cpp src/core/codec/ccitt_tree.cpp src/core/codec/ccitt_tables.cpp src/core/utils/numfmt.cpp"
 )
 if (($# > 0)); then names=("$@"); else names=("${!sources[@]}" extract images); fi
-core_libs=(build-asan/src/core/libveltrin_core.a -lz -lcrypto -licuuc -licui18n -ltbb -ldl)
+core_libs=(build-asan/src/core/libveltrin_core.a -lz -lcrypto -licuuc -licui18n -ltbb -lfreetype -ldl)
 if [[ " ${names[*]} " == *" extract "* || " ${names[*]} " == *" images "* ]]; then
   BUILD_DIR=build-asan VELTRIN_SANITIZE=address scripts/build -DVELTRIN_BUILD_PYTHON=OFF \
     -DVELTRIN_BUILD_BENCH=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" >/dev/null
