@@ -82,11 +82,28 @@ def test_xml_holds_the_pages():
     figures = [f for f in pages[0] if type(f).__name__ == "LTFigure"]
     assert [f.get("name") for f in page.iter("figure")] == [f.name for f in figures]
     assert {e.tag for e in page} >= {"textbox", "figure", "line", "rect", "curve", "layout"}
-    # Control characters go when asked for.
-    control = g.truetype_document(g.text_line("(ab)"),
-                                  tounicode=g.tounicode_cmap(bfchars=[("61", "0001")], code_bytes=1))
-    assert b"\x01" in convert("xml", extract_pages(control))
-    assert b"\x01" not in convert("xml", extract_pages(control), stripcontrol=True)
+
+
+# Glyphs whose ToUnicode text XML does not allow (real files map glyphs to C0 controls and to
+# U+FFFF): a, b and c below, then an ordinary d.
+ILLEGAL = g.truetype_document(g.text_line("(abcd)"), tounicode=g.tounicode_cmap(
+    bfchars=[("61", "0003"), ("62", "0000"), ("63", "FFFF")], code_bytes=1))
+
+
+@pytest.mark.parametrize("caching", [True, False])
+@pytest.mark.parametrize("strip, expected", [(False, "\ufffd\ufffd\ufffdd"), (True, "d")])
+def test_xml_and_hocr_stay_well_formed(caching, strip, expected):
+    pages = extract_pages(ILLEGAL, caching=caching)
+    assert [c.get_text() for c in L.of_kind(pages[0], "LTChar")] == ["\x03", "\x00", "\uffff", "d"]
+    root = ET.fromstring(convert("xml", pages, stripcontrol=strip))
+    texts = [t.text or "" for t in root.iter("text") if t.get("font") is not None]
+    assert "".join(texts) == expected
+    # One element per glyph: with stripcontrol the illegal ones are left empty.
+    assert len(texts) == 4
+    hocr = ET.fromstring(convert("hocr", pages, stripcontrol=strip))
+    words = [w.text or "" for w in hocr.iter("{http://www.w3.org/1999/xhtml}span")
+             if w.get("class") == "ocrx_word"]
+    assert words == [expected]
 
 
 def numbers(html):

@@ -40,8 +40,9 @@ class HOCRConverter : public PageWriter<Sink> {
     for (const std::string& line : hocr_header_lines(codec_)) this->put(line);
   }
 
-  // Remove control characters other than tab, line feed and carriage return from the text
-  // written between words.
+  // Characters XML does not allow (control characters other than tab, line feed and carriage
+  // return, U+FFFE, U+FFFF) are left out of words and of the text between them when set, and
+  // written as U+FFFD when not.
   void set_stripcontrol(bool stripcontrol) { stripcontrol_ = stripcontrol; }
 
   // One `ocr_page` division; the page is consumed. A word still open at the end of a line, a
@@ -93,16 +94,15 @@ class HOCRConverter : public PageWriter<Sink> {
     if (!working_text_.empty()) {
       buf_.clear();
       append_word_span(buf_, working_font_, working_size_, page_bbox_.y1, working_bbox_,
-                       working_text_);
+                       working_text_, illegal_chars());
       this->put(buf_);
     }
     within_chars_ = false;
   }
 
-  // Text between words, unescaped; control characters removed when asked for.
+  // Text between words, unescaped; characters XML does not allow removed or replaced.
   void write_text(std::string_view text) {
-    if (stripcontrol_) text = strip_control(text, stripped_);
-    this->put(text);
+    this->put(xml_chars(text, illegal_chars(), stripped_));
   }
 
   // The open word, then the end of the document. Nothing stops more writing after it.
@@ -120,6 +120,10 @@ class HOCRConverter : public PageWriter<Sink> {
   bool within_chars() const { return within_chars_; }
 
  private:
+  IllegalChars illegal_chars() const {
+    return stripcontrol_ ? IllegalChars::Remove : IllegalChars::Replace;
+  }
+
   // NaN on either side counts as within.
   static bool within_tolerance(double a, double b) { return !(std::fabs(a - b) > 0.001); }
 
@@ -204,7 +208,7 @@ class HOCRConverter : public PageWriter<Sink> {
   std::string working_font_;
   double working_size_ = 0.0;
   std::string buf_;       // the element being built
-  std::string stripped_;  // text without its control characters
+  std::string stripped_;  // text with its illegal characters removed or replaced
 };
 
 }  // namespace veltrin

@@ -42,8 +42,11 @@ namespace {
 // The font name comes from the PDF and lands inside a quoted CSS string and inside the title's
 // "; "-separated properties. HTML escaping is undone by the browser before CSS or an hOCR reader
 // sees the value, so a quote, a backslash or a ";" would end the string or add properties of
-// the document's choosing: those and control characters are left out.
+// the document's choosing: those, control characters and whatever else XML does not allow are
+// left out.
 void append_hocr_font(std::string& out, std::string_view font) {
+  std::string legal;
+  font = xml_chars(font, IllegalChars::Remove, legal);
   std::string kept;
   kept.reserve(font.size());
   for (const char c : font) {
@@ -57,7 +60,7 @@ void append_hocr_font(std::string& out, std::string_view font) {
 }  // namespace
 
 void append_word_span(std::string& out, std::string_view font, double size, double page_y1,
-                      const Rect& box, std::string_view text) {
+                      const Rect& box, std::string_view text, IllegalChars illegal) {
   const std::string_view trimmed = trim_white(text);
   // Most words are left to right already: only the presentation-form fold can change them.
   const std::string display = may_reorder(trimmed)
@@ -77,7 +80,8 @@ void append_word_span(std::string& out, std::string_view font, double size, doub
   out += "; x_fsize ";
   append_float_display(out, size);
   out += "'>";
-  append_enc(out, display);
+  std::string legal;
+  append_enc(out, xml_chars(display, illegal, legal));
   out += "</span>";
 }
 

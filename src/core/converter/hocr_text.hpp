@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/converter/markup.hpp"
 #include "core/utils/geometry.hpp"
 
 namespace veltrin {
@@ -23,8 +24,9 @@ void append_bbox_repr(std::string& out, double page_y1, const Rect& box);
 
 // An `ocrx_word` span: the font and size (size in its shortest form) as style and as hOCR
 // properties, italic and bold styles when the font name says so, and the text trimmed of white
-// space at both ends, in display order and escaped.
+// space at both ends, in display order, its characters that XML does not allow removed or
+// replaced as `illegal` says, and escaped.
 void append_word_span(std::string& out, std::string_view font, double size, double page_y1,
-                      const Rect& box, std::string_view text);
+                      const Rect& box, std::string_view text, IllegalChars illegal);
 
 }  // namespace veltrin

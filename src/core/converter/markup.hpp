@@ -1,4 +1,4 @@
-// Pieces the XML, HTML and hOCR writers share: removing control characters from text and
+// Pieces the XML, HTML and hOCR writers share: keeping text to the characters XML allows and
 // writing a coordinate as the integer the documents use.
 #pragma once
 
@@ -13,15 +13,25 @@ namespace veltrin {
 
 // Whether the byte is a C0 control character other than tab, line feed and carriage return:
 // U+0000 to U+0008, U+000B, U+000C and U+000E to U+001F. Such bytes never occur inside a
-// multi-byte UTF-8 sequence, so removing them byte by byte removes exactly those characters.
+// multi-byte UTF-8 sequence.
 constexpr bool is_stripped_control(char c) {
   const auto b = static_cast<unsigned char>(c);
   return b < 0x20 && b != '\t' && b != '\n' && b != '\r';
 }
 
-// The text without those control characters: the text itself when it has none, else the
-// remainder built in `scratch`.
-std::string_view strip_control(std::string_view text, std::string& scratch);
+// What becomes of a character that XML 1.0 does not allow in a document (its Char production
+// admits tab, line feed, carriage return, U+0020-U+D7FF, U+E000-U+FFFD and U+10000-U+10FFFF):
+// files map glyphs to C0 controls and to U+FFFF, and one such character makes the whole document
+// unreadable to an XML parser.
+enum class IllegalChars {
+  Remove,   // left out
+  Replace,  // written as U+FFFD, so that one character still stands for one glyph
+};
+
+// The text with every character outside XML's Char production (and every byte sequence that is
+// not UTF-8) removed or replaced: the text itself when it has none, else the result built in
+// `scratch`.
+std::string_view xml_chars(std::string_view text, IllegalChars what, std::string& scratch);
 
 // The value truncated toward zero into a signed 32-bit integer (saturating, NaN giving 0), in
 // decimal.

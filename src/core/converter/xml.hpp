@@ -45,7 +45,8 @@ class XMLConverter : public PageWriter<Sink> {
     this->put("<pages>\n");
   }
 
-  // Remove control characters other than tab, line feed and carriage return from text.
+  // Characters XML does not allow (control characters other than tab, line feed and carriage
+  // return, U+FFFE, U+FFFF) are left out of text when set, and written as U+FFFD when not.
   void set_stripcontrol(bool stripcontrol) { stripcontrol_ = stripcontrol; }
 
   // One complete `page` element; the page is consumed.
@@ -115,9 +116,10 @@ class XMLConverter : public PageWriter<Sink> {
         [this](const LTTextGroup&) { this->put("</textgroup>\n"); });
   }
 
-  // Text content: control characters removed when asked for, then escaped.
+  // Text content: characters XML does not allow removed or replaced, then escaped.
   void write_text(std::string_view text) {
-    if (stripcontrol_) text = strip_control(text, stripped_);
+    text = xml_chars(text, stripcontrol_ ? IllegalChars::Remove : IllegalChars::Replace,
+                     stripped_);
     this->put(enc(text));
   }
 
@@ -169,7 +171,7 @@ class XMLConverter : public PageWriter<Sink> {
           } else if constexpr (std::is_same_v<T, Owned<LTFigure>>) {
             buf_.clear();
             buf_ += "<figure name=\"";
-            append_enc(buf_, it->name);
+            append_attribute(it->name);
             buf_ += "\" bbox=\"";
             append_bbox2str(buf_, it->bbox());
             buf_ += "\">\n";
@@ -179,6 +181,11 @@ class XMLConverter : public PageWriter<Sink> {
           return false;
         },
         static_cast<const LTItem::variant&>(item));
+  }
+
+  // A value from the file inside an attribute: escaped, characters XML does not allow replaced.
+  void append_attribute(std::string_view value) {
+    append_enc(buf_, xml_chars(value, IllegalChars::Replace, stripped_));
   }
 
   void write_segment(std::string_view start, double linewidth, const Rect& bbox) {
@@ -194,7 +201,7 @@ class XMLConverter : public PageWriter<Sink> {
   void write_char(const LTChar& ch) {
     buf_.clear();
     buf_ += "<text font=\"";
-    append_enc(buf_, ch.fontname);
+    append_attribute(ch.fontname);
     buf_ += "\" bbox=\"";
     append_bbox2str(buf_, ch.bbox());
     buf_ += "\" size=\"";
@@ -248,7 +255,7 @@ class XMLConverter : public PageWriter<Sink> {
 
   bool stripcontrol_ = false;
   std::string buf_;       // the tag being built
-  std::string stripped_;  // text without its control characters
+  std::string stripped_;  // text or a value with its illegal characters removed or replaced
   std::vector<std::size_t> order_;  // a line's elements in the order they are written
 };
 

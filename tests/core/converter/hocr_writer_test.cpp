@@ -150,8 +150,28 @@ TEST(HocrWriter, WhiteSpaceAndAnnotationsEndWords) {
   EXPECT_EQ(line_output({at("a", 10), LTAnno("<\x07>\t")}, true),
             word("F", "12", "", "bbox 10 80 16 92", "a") + "<>\t");
   EXPECT_EQ(line_output({LTAnno("\x07"), at(" ", 10), at("b", 16, "G")}, false),
-            "\x07" + word("F", "12", "", "bbox 10 80 16 92", "") +
+            "\xEF\xBF\xBD" + word("F", "12", "", "bbox 10 80 16 92", "") +
                 word("G", "12", "", "bbox 16 80 22 92", "b"));
+}
+
+// Characters XML does not allow never reach the document: in words and between them they are
+// removed with stripcontrol and written as U+FFFD without; font names lose them.
+TEST(HocrWriter, IllegalCharacters) {
+  struct Case {
+    bool stripcontrol;
+    std::string_view between;
+    std::string_view word;
+  };
+  for (const Case& c : std::vector<Case>{{true, "", "ab"},
+                                         {false, "\xEF\xBF\xBD", "a\xEF\xBF\xBD\xEF\xBF\xBD" "b"}}) {
+    SCOPED_TRACE(c.stripcontrol);
+    const std::string_view nul("\0", 1);
+    EXPECT_EQ(line_output({at("a", 10, "F\x01\xEF\xBF\xBF"), at("\x03", 16, "F\x01\xEF\xBF\xBF"),
+                           at("\xEF\xBF\xBF", 22, "F\x01\xEF\xBF\xBF"), at("b", 28, "F\x01\xEF\xBF\xBF"),
+                           LTAnno(nul)},
+                          c.stripcontrol),
+              word("F", "12", "", "bbox 10 80 34 92", c.word) + std::string(c.between));
+  }
 }
 
 // A word open when its line, block or page ends is written inside it, measured on its own page.

@@ -1,5 +1,5 @@
 // The XML writer: the document frame, every item kind, numbers, escaping, layout groups, the
-// display order of right-to-left lines and the removal of control characters.
+// display order of right-to-left lines and the characters XML does not allow.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -271,7 +271,9 @@ TEST(XmlWriter, RightToLeftLineIsWrittenInDisplayOrder) {
             "</page>\n");
 }
 
-TEST(XmlWriter, ControlCharactersAndPresentationForms) {
+// Characters XML does not allow (C0 controls but tab, line feed and carriage return; U+FFFE,
+// U+FFFF) never reach the document: removed with stripcontrol, U+FFFD without.
+TEST(XmlWriter, IllegalCharactersAndPresentationForms) {
   const auto page_with_text = [](std::string_view text) {
     std::vector<LTItem> items;
     items.emplace_back(glyph_at(text, Rect{0, 0, 1, 1}, "F", 1.0));
@@ -283,14 +285,50 @@ TEST(XmlWriter, ControlCharactersAndPresentationForms) {
            "<text font=\"F\" bbox=\"0.000,0.000,1.000,1.000\" size=\"1.000\">" +
            std::string(text) + "</text>\n<text>" + std::string(text) + "</text>\n</page>\n";
   };
-  EXPECT_EQ(write_page(page_with_text("\x07"), true), body(""));
-  EXPECT_EQ(write_page(page_with_text("\x07"), false), body("\x07"));
-  EXPECT_EQ(write_page(page_with_text("a\tb\nc\rd\x01\x1F\x0B\x0C\x0E\0e"sv), true),
-            body("a\tb\nc\rde"));
-  // Control characters go before escaping: "&" stays one entity.
-  EXPECT_EQ(write_page(page_with_text("&\x08<"), true), body("&amp;&lt;"));
-  // The Arabic ligature lam-alef (presentation form) comes out as its two letters.
-  EXPECT_EQ(write_page(page_with_text("\xEF\xBB\xBB"), false), body("\xD9\x84\xD8\xA7"));
+  struct Case {
+    std::string_view text;
+    bool stripcontrol;
+    std::string_view expected;
+  };
+  const std::vector<Case> cases = {
+      {"\x07", true, ""},
+      {"\x07", false, "\xEF\xBF\xBD"},
+      {"a\tb\nc\rd\x01\x1F\x0B\x0C\x0E\0e"sv, true, "a\tb\nc\rde"},
+      {"a\tb\x03\0c"sv, false, "a\tb\xEF\xBF\xBD\xEF\xBF\xBD" "c"},
+      // U+FFFE and U+FFFF; U+FFFD, U+E000 and a character beyond the BMP are allowed.
+      {"\xEF\xBF\xBE\xEF\xBF\xBFx", true, "x"},
+      {"\xEF\xBF\xBFx", false, "\xEF\xBF\xBDx"},
+      {"\xEF\xBF\xBD\xEE\x80\x80\xF0\x9F\x98\x80", true,
+       "\xEF\xBF\xBD\xEE\x80\x80\xF0\x9F\x98\x80"},
+      // Bytes that are not UTF-8 are no characters either.
+      {"a\xFF\xC3", false, "a\xEF\xBF\xBD\xEF\xBF\xBD"},
+      // Illegal characters go before escaping: "&" stays one entity.
+      {"&\x08<", true, "&amp;&lt;"},
+      {"&\x08<", false, "&amp;\xEF\xBF\xBD&lt;"},
+      // The Arabic ligature lam-alef (presentation form) comes out as its two letters.
+      {"\xEF\xBB\xBB", false, "\xD9\x84\xD8\xA7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.text)) + (c.stripcontrol ? " strip" : ""));
+    EXPECT_EQ(write_page(page_with_text(c.text), c.stripcontrol), body(c.expected));
+  }
+}
+
+// Font and figure names come from the file: inside attributes their illegal characters are
+// written as U+FFFD, whether or not text is stripped.
+TEST(XmlWriter, IllegalCharactersInAttributes) {
+  for (const bool strip : {false, true}) {
+    SCOPED_TRACE(strip);
+    LTFigure figure("Fm\x01\xEF\xBF\xBF", FormRect{0, 0, 1, 1}, Matrix{});
+    figure.add(glyph_at("a", Rect{0, 0, 1, 1}, std::string_view("F\0<", 3), 1.0));
+    std::vector<LTItem> items;
+    items.emplace_back(Owned<LTFigure>(std::move(figure)));
+    EXPECT_EQ(write_page(page_of(1, Rect{0, 0, 1, 1}, std::move(items)), strip),
+              "<page id=\"1\" bbox=\"0.000,0.000,1.000,1.000\" rotate=\"0\">\n"
+              "<figure name=\"Fm\xEF\xBF\xBD\xEF\xBF\xBD\" bbox=\"0.000,0.000,1.000,1.000\">\n"
+              "<text font=\"F\xEF\xBF\xBD&lt;\" bbox=\"0.000,0.000,1.000,1.000\" size=\"1.000\">a"
+              "</text>\n</figure>\n</page>\n");
+  }
 }
 
 }  // namespace
