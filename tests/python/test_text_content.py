@@ -8,8 +8,9 @@ import sys
 
 import pytest
 
+import layoutgen as L
 import textgen as g
-from _veltrin import LAParams, extract_text, extract_text_from_path
+from _veltrin import LAParams, extract_pages, extract_text, extract_text_from_path
 
 FIXTURES = pathlib.Path(__file__).resolve().parents[1] / "fixtures"
 
@@ -65,7 +66,7 @@ CASES = {
     "marked content": (g.standard_font_document(
         "/Span << /MCID 0 >> BDC " + g.text_line("(Tagged)") + "EMC /Artifact BMC "
         + g.text_line("(Artifact)", y=686) + "EMC"), box("Tagged", "Artifact")),
-    # Invisible text yields nothing, and the next string starts where the invisible one did.
+    # Invisible text yields nothing.
     "invisible": (g.standard_font_document(
         "BT /F1 12 Tf 72 700 Td 3 Tr (Hidden) Tj 0 Tr (Shown) Tj ET"), box("Shown")),
     # A gap of half an em (TJ -500 at 12 points) is a word space at the default word margin.
@@ -93,6 +94,20 @@ def test_word_margin_decides_the_word_space():
     # The gap is 6 points; a margin of 1.0 times the 12-point glyph height allows 12.
     assert extract_text(pdf, laparams=LAParams(word_margin=1.0)) == box("Helloworld") + "\f"
     assert extract_text(pdf, laparams=LAParams(word_margin=0.4)) == box("Hello world") + "\f"
+
+
+@pytest.mark.parametrize("caching", [True, False])
+def test_invisible_text_moves_the_text_position(caching):
+    # Hidden (Helvetica widths 722 222 556 556 556 556) is 38.016 points wide at 12 points; the
+    # kerned TJ in render mode 7 moves by its glyphs and numbers as drawn text would.
+    pdf = g.standard_font_document(
+        "BT /F1 12 Tf 72 700 Td 3 Tr (Hidden) Tj 0 Tr (Shown) Tj ET "
+        "BT /F1 12 Tf 72 600 Td 7 Tr [(Hid) -1000 (den)] TJ 0 Tr (After) Tj ET")
+    (page,) = extract_pages(pdf, caching=caching)
+    chars = L.of_kind(page, "LTChar")
+    assert "".join(c.get_text() for c in chars) == "ShownAfter"
+    assert chars[0].x0 == pytest.approx(72 + 38.016)
+    assert chars[5].x0 == pytest.approx(72 + 38.016 + 12)
 
 
 def test_pages_follow_each_other_with_form_feeds():

@@ -121,8 +121,9 @@ double PDFLayoutAnalyzer::render_char(const Matrix& matrix, std::uint32_t cid,
 void render_text_sequence(PDFLayoutAnalyzer& analyzer, PDFTextState& textstate,
                           std::span<const PDFTextSeqItem> seq,
                           const PDFGraphicState& graphicstate) {
-  if ((textstate.render & ~4) == 3) return;
-
+  // Invisible text (render modes 3 and 7, the OCR layer of a scanned page) gives no characters
+  // but moves the position as drawn text does, so that what follows it stays in its place.
+  const bool record = (textstate.render & ~4) != 3 && analyzer.has_container();
   const Matrix m = mult_matrix(textstate.matrix, analyzer.ctm());
   const double fontsize = textstate.fontsize;
   const double rise = textstate.rise;
@@ -205,7 +206,7 @@ void render_text_sequence(PDFLayoutAnalyzer& analyzer, PDFTextState& textstate,
                               m.f + (m.b * x + m.d * y)};
       double adv = 0.0;
       if (font) {
-        if (analyzer.has_container()) {
+        if (record) {
           adv = analyzer.render_char(charmatrix, cid, run_for());
         } else {
           // Nothing is recorded: only the advance counts.
@@ -213,7 +214,7 @@ void render_text_sequence(PDFLayoutAnalyzer& analyzer, PDFTextState& textstate,
         }
       } else {
         adv = placeholder_width;
-        if (analyzer.has_container()) {
+        if (record) {
           if (!placeholder) placeholder.emplace(m, placeholder_y0, fontsize + placeholder_y0);
           const Rect bbox = placeholder->placed(placeholder_width, charmatrix.e, charmatrix.f);
           analyzer.add_char(glyph_record(style_for(), bbox,

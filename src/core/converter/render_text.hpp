@@ -11,8 +11,8 @@
 namespace veltrin {
 
 // Records the characters of `seq` and stores the position reached in the text state's line
-// matrix. Invisible text (render modes 3 and 7) records nothing and leaves the position where
-// it was. Without a font each byte becomes a placeholder glyph, so no text is lost.
+// matrix. Invisible text (render modes 3 and 7) records nothing but moves the position all the
+// same. Without a font each byte becomes a placeholder glyph, so no text is lost.
 void render_text_sequence(PDFLayoutAnalyzer& analyzer, PDFTextState& textstate,
                           std::span<const PDFTextSeqItem> seq,
                           const PDFGraphicState& graphicstate);

@@ -155,24 +155,58 @@ TEST(RenderText, WordSpacingUnderHorizontalScaling) {
   }
 }
 
-TEST(RenderText, InvisibleTextRecordsNothingAndKeepsThePosition) {
-  for (const int mode : {3, 7}) {
-    SCOPED_TRACE(mode);
-    PDFTextState ts = state_with(simple_font(), 10.0);
-    ts.linematrix = Point{3.0, 4.0};
-    ts.render = mode;
-    RecordedPage<PDFPageAggregator> page;
-    page.device.render_string(ts, std::vector{text("AB")}, PDFColorSpace(), PDFGraphicState());
-    EXPECT_EQ(ts.linematrix, (Point{3.0, 4.0}));
-    ts.render = 0;
-    page.device.render_string(ts, std::vector{text("B")}, PDFColorSpace(), PDFGraphicState());
-    page.device.end_page(0);
-    const auto& items = page.device.get_result().container.items;
-    ASSERT_EQ(items.size(), 1U);
-    const auto& b = std::get<LTChar>(items[0]);
-    EXPECT_EQ(b.text, "B");
-    EXPECT_EQ(b.matrix.e, 3.0);
-    EXPECT_EQ(b.matrix.f, 4.0);
+// Invisible text moves the position exactly as the same text drawn would (spacing, scaling,
+// kerning numbers, vertical writing, no font), so the text after it keeps its place.
+TEST(RenderText, InvisibleTextRecordsNothingButMovesThePosition) {
+  struct Case {
+    const char* what;
+    std::shared_ptr<const PDFCIDFont> font;
+    std::vector<PDFTextSeqItem> seq;
+    std::string next;  // one glyph drawn after it
+  };
+  const std::string two_byte_b("\x00\x42", 2);
+  const std::vector<Case> cases = {
+      {"Tj", simple_font(), {text("AB A")}, "B"},
+      {"TJ with kerning", simple_font(), {text("A"), num(-250), text(" B"), num(120), text("A")},
+       "B"},
+      {"two-byte", two_byte_font(), {text(std::string("\x00\x20\x00\x41", 4))}, two_byte_b},
+      {"vertical", vertical_font(),
+       {text(std::string("\x00\x41", 2)), num(300), text(std::string("\x00\x20", 2))},
+       two_byte_b},
+      {"no font", nullptr, {text("AB"), num(-100), text(" ")}, "B"},
+  };
+  for (const Case& c : cases) {
+    for (const int mode : {3, 7}) {
+      SCOPED_TRACE(std::string(c.what) + " mode " + std::to_string(mode));
+      const auto with_spacing = [&](int render) {
+        PDFTextState ts = state_with(c.font, 10.0);
+        ts.linematrix = Point{3.0, 4.0};
+        ts.charspace = 1.0;
+        ts.wordspace = 2.0;
+        ts.scaling = 80.0;
+        ts.render = render;
+        return ts;
+      };
+      PDFTextState drawn = with_spacing(0);
+      const Rendered visible = render(drawn, {c.seq});
+      ASSERT_FALSE(visible.chars.empty());
+
+      PDFTextState ts = with_spacing(mode);
+      RecordedPage<PDFPageAggregator> page;
+      page.device.render_string(ts, c.seq, PDFColorSpace(), PDFGraphicState());
+      EXPECT_EQ(ts.linematrix, visible.position);
+      EXPECT_NE(ts.linematrix, (Point{3.0, 4.0}));
+      // The next visible string starts where the drawn one would have ended.
+      ts.render = 0;
+      page.device.render_string(ts, std::vector{text(c.next)}, PDFColorSpace(),
+                                PDFGraphicState());
+      page.device.end_page(0);
+      const auto& items = page.device.get_result().container.items;
+      ASSERT_EQ(items.size(), 1U);
+      const auto& b = std::get<LTChar>(items[0]);
+      EXPECT_DOUBLE_EQ(b.matrix.e, visible.position.x);
+      EXPECT_DOUBLE_EQ(b.matrix.f, visible.position.y);
+    }
   }
 }
 
