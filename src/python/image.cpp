@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "core/image/image_writer.hpp"
+#include "core/interp/image_entries.hpp"
 #include "python/args.hpp"
+#include "python/document.hpp"
 #include "python/objects.hpp"
 
 namespace veltrin::python {
@@ -60,7 +62,14 @@ py::str export_image(PyImageWriter& self, py::handle name, py::handle stream, py
                      py::handle bits, py::handle colorspace) {
   const std::string name_text = arg_str(name, "name");
   if (!py::isinstance<PyPDFStream>(stream)) raise_type_error("stream", "PDFStream", stream);
-  const PDFStream& core_stream = stream.cast<const PyPDFStream&>().stream;
+  const PyPDFStream& py_stream = stream.cast<const PyPDFStream&>();
+  // A stream of a document may give its filters and their parameters by reference.
+  std::optional<PDFStream> resolved;
+  if (py::isinstance<PyPDFDocument>(py_stream.doc)) {
+    resolved = resolve_image_entries(py_stream.stream,
+                                     *py_stream.doc.cast<const PyPDFDocument&>().inner);
+  }
+  const PDFStream& core_stream = resolved ? *resolved : py_stream.stream;
   const ImageSize size = arg_srcsize(srcsize);
   const std::int32_t bits_value = arg_i32(bits, "bits");
   const std::vector<std::string> names = arg_colorspace(colorspace);

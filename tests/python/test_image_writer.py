@@ -117,3 +117,28 @@ def test_threads_share_one_counter(tmp_path):
 def test_registered_after_the_font_group():
     names = list(vars(_veltrin))
     assert names.index("PDFFont") < names.index("ImageWriter") < names.index("extract_text")
+
+
+def test_parameters_given_by_reference_are_followed(tmp_path):
+    # A gray 3 x 2 image, Flate with a PNG predictor, its parameters inline (object 5), by
+    # reference (6), and in an array holding a reference (7); 9 names an object that is missing.
+    import pdfgen
+
+    rows = zlib.compress(b"\0abc\0def")
+    image = "/Subtype /Image /Width 3 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray "
+    pdf = pdfgen.simple_pdf({
+        5: (image + "/Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 3 >>", rows),
+        6: (image + "/Filter /FlateDecode /DecodeParms 8 0 R", rows),
+        7: (image + "/Filter [/FlateDecode] /DecodeParms [8 0 R]", rows),
+        8: "<< /Predictor 12 /Columns 3 >>",
+        9: (image + "/Filter /FlateDecode /DecodeParms 99 0 R", rows),
+    })
+    doc = _veltrin.PDFDocument(pdf)
+    writer = _veltrin.ImageWriter(str(tmp_path))
+    names = [writer.export_image("Im", doc.getobj(n), (3, 2), 8, ["DeviceGray"]) for n in (5, 6, 7)]
+    assert names == ["Im_1.bmp", "Im_2.bmp", "Im_3.bmp"]
+    files = [(tmp_path / n).read_bytes() for n in names]
+    assert files[0][1078:] == b"def\0abc\0" and files[1] == files[0] and files[2] == files[0]
+    # A reference that leads nowhere counts as missing: the data then passes the expected size.
+    with pytest.raises(ValueError, match="decoded data exceeds expected size"):
+        writer.export_image("Im", doc.getobj(9), (3, 2), 8, ["DeviceGray"])

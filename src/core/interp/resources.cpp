@@ -9,6 +9,7 @@
 #include "core/font/cid_font.hpp"
 #include "core/font/encoding_object.hpp"
 #include "core/font/font_program.hpp"
+#include "core/interp/image_entries.hpp"
 #include "core/limits.hpp"
 
 namespace veltrin {
@@ -122,55 +123,6 @@ void resolve_entry(PDFDict& spec, std::string_view key, const PDFDocument* doc) 
   if (auto resolved = doc->resolve_internal_shared(it->second)) it->second = **resolved;
 }
 
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
-
-bool is_jbig2_name(const PDFObject& value) {
-  const std::string* name = value.name_if();
-  return name != nullptr && equals_ignoring_ascii_case(*name, "JBIG2Decode");
-}
-
-// Reference objects on the current path, so that a parameter array holding a reference to itself
-// ends; shared references off the path are followed each time, so arrays sharing references
-// level by level would double the work per level: past limits::kMaxPropertyValues values the
-// rest is left as it stands.
-struct DecodeParmsWalk {
-  const PDFDocument& doc;
-  std::vector<std::uint32_t> path;
-  std::size_t values = 0;
-
-  PDFObject resolve(const PDFObject& object, std::size_t depth) {
-    if (depth >= limits::kMaxNestingDepth || ++values > limits::kMaxPropertyValues) return object;
-    if (const PDFArray* array = object.array_if()) {
-      PDFArray out;
-      out.reserve(array->size());
-      for (const PDFObject& element : *array) out.push_back(resolve(element, depth + 1));
-      return PDFObject::array(std::move(out));
-    }
-    if (const PDFDict* dict = object.dict_if()) {
-      PDFDict out = *dict;
-      if (auto it = out.find("JBIG2Globals"); it != out.end() && it->second.is_ref()) {
-        if (auto resolved = doc.resolve(it->second)) it->second = std::move(*resolved);
-      }
-      return PDFObject::dict(std::move(out));
-    }
-    if (const PDFObjRef* ref = object.ref_if()) {
-      if (std::ranges::find(path, ref->objid) != path.end()) return object;
-      auto resolved = doc.resolve_internal_shared(object);
-      if (!resolved) return object;
-      path.push_back(ref->objid);
-      PDFObject out = resolve(**resolved, depth + 1);
-      path.pop_back();
-      return out;
-    }
-    return object;
-  }
-};
-
 }  // namespace
 
 std::optional<Bytes> stream_bytes(const PDFStream& stream, const PDFDocument* doc,
@@ -195,19 +147,6 @@ std::optional<Bytes> extract_tounicode(const PDFDict& spec, const PDFDocument* d
   const PDFStream* stream = follow_stream(entry, doc, holder);
   if (stream == nullptr) return std::nullopt;
   return stream_bytes(*stream, doc, max_bytes);
-}
-
-bool stream_has_jbig2_filter(const PDFStream& stream) {
-  const PDFObject* filter = stream.get("Filter");
-  if (filter == nullptr) return false;
-  if (is_jbig2_name(*filter)) return true;
-  const PDFArray* filters = filter->array_if();
-  return filters != nullptr && std::ranges::any_of(*filters, is_jbig2_name);
-}
-
-PDFObject resolve_decode_parms(const PDFObject& object, const PDFDocument& doc) {
-  DecodeParmsWalk walk{doc, {}};
-  return walk.resolve(object, 0);
 }
 
 BuiltFont build_resource_font(const PDFObject& entry, std::optional<std::string> fallback_name,
@@ -312,11 +251,11 @@ SharedStream load_xobject(const ResourceDicts& resources, std::string_view name,
   } else {
     return nullptr;
   }
-  if (doc != nullptr && stream_has_jbig2_filter(*stream)) {
-    if (const PDFObject* parms = stream->get("DecodeParms")) {
-      PDFStream copy = *stream;
-      copy.attrs.insert_or_assign("DecodeParms", resolve_decode_parms(*parms, *doc));
-      stream = std::make_shared<const PDFStream>(std::move(copy));
+  const PDFObject* subtype = stream->get("Subtype");
+  if (doc != nullptr && subtype != nullptr && subtype->name_if() != nullptr &&
+      *subtype->name_if() == "Image") {
+    if (auto resolved = resolve_image_entries(*stream, *doc)) {
+      stream = std::make_shared<const PDFStream>(std::move(*resolved));
     }
   }
   return stream;

@@ -45,8 +45,9 @@ struct ResourceDicts {
 // Without a document no reference is followed. A null `dict` counts as empty.
 ResourceDicts open_resources(SharedDict dict, const PDFDocument* doc);
 
-// The XObject of resource name `name`, ready to draw: its stream, with the JBIG2 globals of an
-// image made direct; null when the name is missing or its entry is not a stream.
+// The XObject of resource name `name`, ready to draw: its stream, with the entries of an image
+// that are given by reference followed (resolve_image_entries); null when the name is missing
+// or its entry is not a stream.
 SharedStream load_xobject(const ResourceDicts& resources, std::string_view name,
                           const PDFDocument* doc);
 
@@ -58,17 +59,10 @@ BuiltFont build_resource_font(const PDFObject& entry, std::optional<std::string>
                               const PDFDocument* doc,
                               std::size_t program_room = PDFDocument::kNoOutputLimit);
 
-// A DecodeParms value with every JBIG2Globals reference replaced by its object. References to
-// parameter dictionaries and arrays are followed once each on a path (a loop stops there).
-PDFObject resolve_decode_parms(const PDFObject& object, const PDFDocument& doc);
-
 // The decoded ToUnicode stream of a font dictionary, cut after `max_bytes` bytes; none for a name
 // or anything unusable.
 std::optional<Bytes> extract_tounicode(const PDFDict& spec, const PDFDocument* doc,
                                        std::size_t max_bytes = limits::kMaxToUnicodeBytes);
-
-// The Filter entry is the name JBIG2Decode in any letter case, or an array holding one.
-bool stream_has_jbig2_filter(const PDFStream& stream);
 
 // A stream's bytes: decoded through the document when there is one (none on error), else its
 // decoded data when it holds them, else its raw data; cut after `max_bytes` bytes.

@@ -147,5 +147,82 @@ TEST(ExtractPagesWithImages, ErrorsEndTheCall) {
   EXPECT_EQ(out.names().size(), 4u);
 }
 
+// One gray 3 x 2 image, Flate with a PNG predictor, drawn five times: its parameters inline, by
+// reference, as an array holding a reference, with every entry the export reads by reference
+// (inside the parameters too), and with a reference that leads nowhere.
+std::string referenced_parameters_document() {
+  PdfWriter w;
+  w.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  w.object(2, "<< /Type /Pages /Kids [10 0 R] /Count 1 >>");
+  const std::string rows = zlib_compress(std::string("\0abc\0def", 8));
+  const std::string common = "/Type /XObject /Subtype /Image ";
+  const std::string size = "/Width 3 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray ";
+  w.stream(3, common + size + "/Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 3 >>",
+           rows);
+  w.stream(4, common + size + "/Filter /FlateDecode /DecodeParms 20 0 R", rows);
+  w.stream(5, common + size + "/Filter [/FlateDecode] /DecodeParms [21 0 R]", rows);
+  w.stream(6, common + "/Width 30 0 R /Height 31 0 R /BitsPerComponent 32 0 R /ColorSpace 33 0 R "
+                       "/ImageMask 34 0 R /Filter 35 0 R /DecodeParms << /Predictor 36 0 R "
+                       "/Columns 37 0 R >>",
+           rows);
+  w.stream(7, common + size + "/Filter /FlateDecode /DecodeParms 99 0 R", rows);
+  w.object(20, "<< /Predictor 12 /Columns 3 >>");
+  w.object(21, "22 0 R");  // a chain of references
+  w.object(22, "<< /Predictor 12 /Columns 3 >>");
+  w.object(30, "3");
+  w.object(31, "2");
+  w.object(32, "8");
+  w.object(33, "[38 0 R]");
+  w.object(34, "false");
+  w.object(35, "[/FlateDecode]");
+  w.object(36, "12");
+  w.object(37, "3");
+  w.object(38, "/DeviceGray");
+  w.object(10, "<< /Type /Page /Parent 2 0 R /Contents 11 0 R /MediaBox [0 0 200 200] "
+               "/Resources << /XObject << /Im1 3 0 R /Im2 4 0 R /Im3 5 0 R /Im4 6 0 R "
+               "/Im5 7 0 R >> >> >>");
+  w.stream(11, "", "/Im1 Do /Im2 Do /Im3 Do /Im4 Do /Im5 Do");
+  return w.finish("/Root 1 0 R");
+}
+
+TEST(ExtractPagesWithImages, EntriesGivenByReferenceAreFollowed) {
+  const std::string bytes = referenced_parameters_document();
+  for (const bool caching : {true, false}) {
+    SCOPED_TRACE(caching);
+    ExtractOptions options;
+    options.caching = caching;
+    TempDir dir;
+    auto pages = extract_pages_with_images_with_document(open_document(bytes, caching ? 1024 : 0),
+                                                         options, dir.path());
+    ASSERT_TRUE(pages) << pages.error().message();
+    // A reference that leads nowhere counts as missing: without its predictor the data passes
+    // the expected size and the export fails.
+    ASSERT_EQ(dir.names(), (std::vector<std::string>{"Im1_1.bmp", "Im2_2.bmp", "Im3_3.bmp",
+                                                     "Im4_4.bmp"}));
+    const std::string first = dir.read("Im1_1.bmp");
+    EXPECT_EQ(first.substr(1078), "def\0abc\0"s);  // rows bottom-up, padded to 4 bytes
+    for (const char* name : {"Im2_2.bmp", "Im3_3.bmp", "Im4_4.bmp"}) {
+      EXPECT_EQ(dir.read(name), first) << name;
+    }
+    // The layout items read the same values.
+    std::vector<LTImage> images;
+    for (const LTItem& item : (*pages)[0].container.items) {
+      if (const auto* figure = std::get_if<Owned<LTFigure>>(&item)) {
+        for (const LTItem& inner : (*figure)->container.items) {
+          if (const auto* image = std::get_if<LTImage>(&inner)) images.push_back(*image);
+        }
+      }
+    }
+    ASSERT_EQ(images.size(), 5u);
+    for (const LTImage& image : images) {
+      SCOPED_TRACE(image.name);
+      EXPECT_EQ(image.srcsize, (ImageSrcSize{3, 2}));
+      EXPECT_EQ(image.bits, 8);
+      EXPECT_FALSE(image.imagemask);
+      EXPECT_EQ(image.colorspace, (std::vector<std::string>{"DeviceGray"}));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace veltrin::testing

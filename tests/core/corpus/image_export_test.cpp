@@ -78,8 +78,9 @@ const std::map<std::string, Listing>& expected_files() {
       {"inline-image.pdf", {{"inline0_1.bmp", {54 + 48 * 16, 24}}}},
       // An indexed image (its colour space an array beginning /Indexed): its indices as grays.
       {"cmyk-image.pdf", {{"I_1.bmp", {1078 + 756 * 1008, 8}}}},
-      // Colour spaces given by reference: the decoded bytes, one per pixel here.
-      {"grayscale-image.pdf", {{"X0_1.bin", {324 * 450}}}},
+      // An indexed gray image whose colour space is given by reference, followed.
+      {"grayscale-image.pdf", {{"X0_1.bmp", {1078 + 324 * 450, 8}}}},
+      // ICC-based colour spaces (given by reference): the decoded bytes, one per pixel here.
       {"imagemagick-ASCII85Decode.pdf", {{"Im0_1.bin", {256}}}},
       {"imagemagick-lzw.pdf", {{"Im0_1.bin", {256}}}},
       {"imagemagick-images.pdf",

@@ -1,5 +1,6 @@
 // Loading a resource dictionary: fonts (composite fonts, encodings, ToUnicode, embedded
 // TrueType) and XObjects (JBIG2 globals made direct), with and without a document.
+#include "core/interp/image_entries.hpp"
 #include "core/interp/resources.hpp"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,173 @@
+#include "core/interp/image_entries.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/image/filters.hpp"
+#include "core/limits.hpp"
+
+namespace veltrin {
+
+namespace {
+
+bool is_plain(const PDFObject& value) {
+  return !value.is_array() && !value.is_dict() && !value.is_stream() && !value.is_ref();
+}
+
+bool is_jbig2_name(const PDFObject& value) {
+  const std::string* name = value.name_if();
+  return name != nullptr && is_jbig2_decode(*name);
+}
+
+bool has_jbig2_filter(const PDFObject* filter) {
+  if (filter == nullptr) return false;
+  if (is_jbig2_name(*filter)) return true;
+  const PDFArray* filters = filter->array_if();
+  return filters != nullptr && std::ranges::any_of(*filters, is_jbig2_name);
+}
+
+// A reference among the value, the elements of an array, or the entries of a dictionary, at
+// most two levels down: as deep as any entry the export reads.
+bool mentions_ref(const PDFObject& value, int levels = 2) {
+  if (value.is_ref()) return true;
+  if (levels == 0) return false;
+  if (const PDFArray* array = value.array_if()) {
+    return std::ranges::any_of(*array,
+                               [&](const PDFObject& e) { return mentions_ref(e, levels - 1); });
+  }
+  if (const PDFDict* dict = value.dict_if()) {
+    return std::ranges::any_of(*dict, [&](const auto& e) { return mentions_ref(e.second, levels - 1); });
+  }
+  return false;
+}
+
+// Follows references for one image. Reference objects on the current path are remembered, so
+// that an array holding a reference to itself ends; shared references off the path are followed
+// each time, so arrays sharing references level by level would double the work per level: past
+// limits::kMaxPropertyValues values (elements and entries copied included) the rest is left as
+// it stands.
+struct EntryWalk {
+  const PDFDocument& doc;
+  bool jbig2 = false;
+  std::vector<std::uint32_t> path;
+  std::size_t values = 0;
+
+  std::size_t room() const {
+    return limits::kMaxPropertyValues - std::min(values, limits::kMaxPropertyValues);
+  }
+  bool spend(std::size_t n) {
+    if (n > room()) {
+      values = limits::kMaxPropertyValues;
+      return false;
+    }
+    values += n;
+    return true;
+  }
+
+  // The end of a reference chain when it satisfies `wanted`; the value itself otherwise.
+  template <typename Wanted>
+  PDFObject followed(const PDFObject& value, Wanted wanted) {
+    if (!value.is_ref()) return value;
+    auto resolved = doc.resolve_internal_shared(value);
+    if (!resolved || !wanted(**resolved)) return value;
+    return **resolved;
+  }
+
+  // A plain value (a number, a name, a boolean, a string) given by reference.
+  PDFObject plain(const PDFObject& value) {
+    return followed(value, [](const PDFObject& o) { return is_plain(o); });
+  }
+
+  // A name, or an array (a filter chain, a colour space), given by reference; the elements of
+  // the array that are references to names as well.
+  PDFObject names(const PDFObject& value) {
+    PDFObject out = followed(value, [&](const PDFObject& o) {
+      const PDFArray* array = o.array_if();
+      return array != nullptr ? array->size() <= room() : o.is_name();
+    });
+    PDFArray* array = out.array_if();
+    if (array == nullptr || !spend(array->size())) return out;
+    for (PDFObject& element : *array) {
+      element = followed(element, [](const PDFObject& o) { return o.is_name(); });
+    }
+    return out;
+  }
+
+  PDFObject parms(const PDFObject& object, std::size_t depth) {
+    if (depth >= limits::kMaxNestingDepth || !spend(1)) return object;
+    if (const PDFArray* array = object.array_if()) {
+      if (!spend(array->size())) return object;
+      PDFArray out;
+      out.reserve(array->size());
+      for (const PDFObject& element : *array) out.push_back(parms(element, depth + 1));
+      return PDFObject::array(std::move(out));
+    }
+    if (const PDFDict* dict = object.dict_if()) {
+      if (!spend(dict->size())) return object;
+      PDFDict out = *dict;
+      for (auto& [key, value] : out) {
+        if (!value.is_ref()) continue;
+        if (jbig2 && key == "JBIG2Globals") {
+          value = followed(value, [](const PDFObject& o) { return o.is_stream(); });
+        } else {
+          value = plain(value);
+        }
+      }
+      return PDFObject::dict(std::move(out));
+    }
+    if (const PDFObjRef* ref = object.ref_if()) {
+      if (std::ranges::find(path, ref->objid) != path.end()) return object;
+      auto resolved = doc.resolve_internal_shared(object);
+      if (!resolved) return object;
+      path.push_back(ref->objid);
+      PDFObject out = parms(**resolved, depth + 1);
+      path.pop_back();
+      return out;
+    }
+    return object;
+  }
+};
+
+constexpr std::array<std::string_view, 8> kPlainKeys = {
+    "Width", "W", "Height", "H", "BitsPerComponent", "BPC", "ImageMask", "IM"};
+constexpr std::array<std::string_view, 3> kNameKeys = {"ColorSpace", "CS", "Filter"};
+
+}  // namespace
+
+PDFObject resolve_decode_parms(const PDFObject& object, const PDFDocument& doc, bool jbig2) {
+  EntryWalk walk{doc, jbig2, {}, 0};
+  return walk.parms(object, 0);
+}
+
+std::optional<PDFStream> resolve_image_entries(const PDFStream& stream, const PDFDocument& doc) {
+  const auto is_ref = [&](std::string_view key) {
+    const PDFObject* value = stream.get(key);
+    return value != nullptr && mentions_ref(*value, 1);
+  };
+  const PDFObject* parms = stream.get("DecodeParms");
+  if (std::ranges::none_of(kPlainKeys, is_ref) && std::ranges::none_of(kNameKeys, is_ref) &&
+      (parms == nullptr || !mentions_ref(*parms))) {
+    return std::nullopt;
+  }
+
+  PDFStream out = stream;
+  EntryWalk walk{doc, false, {}, 0};
+  for (const std::string_view key : kPlainKeys) {
+    if (auto it = out.attrs.find(key); it != out.attrs.end()) it->second = walk.plain(it->second);
+  }
+  for (const std::string_view key : kNameKeys) {
+    if (auto it = out.attrs.find(key); it != out.attrs.end()) it->second = walk.names(it->second);
+  }
+  walk.jbig2 = has_jbig2_filter(out.get("Filter"));
+  if (auto it = out.attrs.find("DecodeParms"); it != out.attrs.end()) {
+    it->second = walk.parms(it->second, 0);
+  }
+  return out;
+}
+
+}  // namespace veltrin
