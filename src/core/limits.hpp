@@ -47,6 +47,13 @@ inline constexpr std::size_t kMaxPropertyValues = 10'000;
 // Decoded size of one stream; the image export uses the same ceiling.
 inline constexpr std::size_t kMaxDecodedStreamSize = 268'435'456;
 
+// Bytes one image export run may write in all (one ImageWriter: a whole-document export, or one
+// Python ImageWriter over its life). Each file is held to kMaxDecodedStreamSize, but a page that
+// draws one large image many times would otherwise write it once per draw and fill any disk.
+// An export whose file would pass it is skipped, as a failed export is (the image stays in its
+// page), and so is every later export of the run, without decoding.
+inline constexpr std::uint64_t kMaxImageExportBytes = std::uint64_t{4} << 30;
+
 // Characters of an image's name that go into the name of its exported file. Names come from the
 // file, and file systems refuse file names of more than 255 bytes.
 inline constexpr std::size_t kMaxImageNameLength = 100;

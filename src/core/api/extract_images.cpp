@@ -11,8 +11,8 @@ namespace veltrin {
 
 Result<std::vector<LTPage>> extract_pages_with_images_with_document(
     const PDFDocument::Ptr& doc, const ExtractOptions& options,
-    const std::filesystem::path& outdir) {
-  Result<ImageWriter> created = ImageWriter::create(outdir);
+    const std::filesystem::path& outdir, std::uint64_t image_bytes) {
+  Result<ImageWriter> created = ImageWriter::create(outdir, image_bytes);
   if (!created) return fail(std::move(created.error()));
   const SharedImageWriter writer(std::move(*created));
 

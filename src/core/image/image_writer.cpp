@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -90,7 +91,8 @@ std::uint64_t predictor_overhead(const FilterList& filters, std::int32_t height)
   return 0;
 }
 
-Result<ImageWriter> ImageWriter::create(std::filesystem::path outdir) {
+Result<ImageWriter> ImageWriter::create(std::filesystem::path outdir,
+                                        std::uint64_t byte_budget) {
   std::error_code ec;
   std::filesystem::create_directories(outdir, ec);
   if (ec) return fail(PdfError::io(ec));
@@ -98,7 +100,17 @@ Result<ImageWriter> ImageWriter::create(std::filesystem::path outdir) {
   if (!std::filesystem::is_directory(outdir, ec)) {
     return fail(PdfError::io(ec ? ec : std::make_error_code(std::errc::not_a_directory)));
   }
-  return ImageWriter(std::move(outdir));
+  return ImageWriter(std::move(outdir), byte_budget);
+}
+
+Result<void> ImageWriter::take_budget(std::uint64_t size) {
+  if (!budget_spent_ && size <= byte_budget_ - bytes_written_) {
+    bytes_written_ += size;
+    return {};
+  }
+  budget_spent_ = true;
+  return fail(PdfError::invalid_argument("image export budget of " +
+                                         std::to_string(byte_budget_) + " bytes used up"));
 }
 
 std::filesystem::path ImageWriter::next_path(std::string_view name, std::string_view ext) {
@@ -108,6 +120,7 @@ std::filesystem::path ImageWriter::next_path(std::string_view name, std::string_
 
 Result<std::string> ImageWriter::write_and_return_filename(std::string_view name,
                                                            std::string_view ext, ByteView data) {
+  if (auto room = take_budget(data.size()); !room) return fail(std::move(room.error()));
   const std::filesystem::path path = next_path(name, ext);
   if (auto written = write_whole_file(path, data); !written) {
     return fail(std::move(written.error()));
@@ -118,6 +131,8 @@ Result<std::string> ImageWriter::write_and_return_filename(std::string_view name
 Result<std::string> ImageWriter::export_image(std::string_view name, const PDFStream& stream,
                                               ImageSize srcsize, std::int32_t bits,
                                               std::span<const std::string_view> colorspace) {
+  // Past the budget nothing more is decoded.
+  if (budget_spent_) return fail(take_budget(0).error());
   const FilterList filters = get_filters(stream);
   const std::string_view last = filters.empty() ? std::string_view{} : filters.back().name;
   const ByteView raw = stream.get_rawdata();
@@ -170,9 +185,10 @@ Result<std::string> ImageWriter::export_decoded(std::string_view name, ByteView 
     file_bits = 24;
     bytes_per_pixel = 3;
   }
-  if (file_bits == 0 || !bmp_layout(file_bits, width, height)) {
-    return write_and_return_filename(name, ".bin", data);
-  }
+  const std::optional<BmpLayout> layout = file_bits == 0 ? std::nullopt
+                                                         : bmp_layout(file_bits, width, height);
+  if (!layout) return write_and_return_filename(name, ".bin", data);
+  if (auto room = take_budget(layout->file_size); !room) return fail(std::move(room.error()));
   return save_bmp(seq_,
                   BmpSaveArgs{outdir_, name, file_bits, width, height, bytes_per_pixel, data});
 }

@@ -51,12 +51,16 @@ std::uint64_t predictor_overhead(const FilterList& filters, std::int32_t height)
 
 class ImageWriter {
  public:
-  // Creates the directory with its missing parents (an existing one is fine); Io otherwise.
-  static Result<ImageWriter> create(std::filesystem::path outdir);
+  // Creates the directory with its missing parents (an existing one is fine); Io otherwise. The
+  // writer writes at most `byte_budget` bytes over its life (see limits::kMaxImageExportBytes).
+  static Result<ImageWriter> create(std::filesystem::path outdir,
+                                    std::uint64_t byte_budget = limits::kMaxImageExportBytes);
 
   // Writes one image and returns its file name (the last path component). The numbering counts
   // every file name formed, also when the file then cannot be written; an export that fails
-  // before (decoding, JBIG2 segments, globals) uses no number and writes nothing.
+  // before (decoding, JBIG2 segments, globals, the byte budget) uses no number and writes
+  // nothing. Once a file would have passed the byte budget, every later export fails at once
+  // with InvalidArgument "image export budget of {} bytes used up".
   Result<std::string> export_image(std::string_view name, const PDFStream& stream,
                                    ImageSize srcsize, std::int32_t bits,
                                    std::span<const std::string_view> colorspace);
@@ -68,15 +72,24 @@ class ImageWriter {
 
   const std::filesystem::path& outdir() const { return outdir_; }
   std::uint64_t seq() const { return seq_; }
+  // Bytes of the files this writer has begun to write.
+  std::uint64_t bytes_written() const { return bytes_written_; }
 
  private:
-  explicit ImageWriter(std::filesystem::path outdir) : outdir_(std::move(outdir)) {}
+  ImageWriter(std::filesystem::path outdir, std::uint64_t byte_budget)
+      : outdir_(std::move(outdir)), byte_budget_(byte_budget) {}
+
+  // Counts a file of `size` bytes against the budget; a file that does not fit spends it all.
+  Result<void> take_budget(std::uint64_t size);
 
   Result<std::string> export_decoded(std::string_view name, ByteView data, ImageSize srcsize,
                                      std::int32_t bits, ColorFamily family);
 
   std::filesystem::path outdir_;
   std::uint64_t seq_ = 0;
+  std::uint64_t byte_budget_;
+  std::uint64_t bytes_written_ = 0;
+  bool budget_spent_ = false;
 };
 
 // The standalone JBIG2 file of an embedded JBIG2 image: its globals (from the JBIG2 filters'

@@ -147,6 +147,43 @@ TEST(ExtractPagesWithImages, ErrorsEndTheCall) {
   EXPECT_EQ(out.names().size(), 4u);
 }
 
+// A page that draws one 100 x 100 RGB image (a 30,054-byte bitmap) 50 times, then a JPEG.
+TEST(ExtractPagesWithImages, TheRunKeepsToItsByteBudget) {
+  PdfWriter w;
+  w.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  w.object(2, "<< /Type /Pages /Kids [10 0 R] /Count 1 >>");
+  w.stream(3, "/Type /XObject /Subtype /Image /Width 100 /Height 100 /BitsPerComponent 8 "
+              "/ColorSpace /DeviceRGB /Filter /FlateDecode",
+           zlib_compress(std::string(30'000, 'x')));
+  w.stream(4, "/Type /XObject /Subtype /Image /Width 2 /Height 2 /BitsPerComponent 8 "
+              "/ColorSpace /DeviceRGB /Filter /DCTDecode",
+           "jpeg bytes");
+  w.object(10, "<< /Type /Page /Parent 2 0 R /Contents 11 0 R /MediaBox [0 0 200 200] "
+               "/Resources << /XObject << /Big 3 0 R /Small 4 0 R >> >> >>");
+  std::string content;
+  for (int i = 0; i < 50; ++i) content += "/Big Do ";
+  w.stream(11, "", content + "/Small Do");
+  const std::string bytes = w.finish("/Root 1 0 R");
+
+  for (const bool caching : {true, false}) {
+    SCOPED_TRACE(caching);
+    ExtractOptions options;
+    options.caching = caching;
+    TempDir dir;
+    // Room for three bitmaps and a little more.
+    auto pages = extract_pages_with_images_with_document(open_document(bytes, caching ? 1024 : 0),
+                                                         options, dir.path(), 3 * 30'054 + 100);
+    ASSERT_TRUE(pages) << pages.error().message();
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"Big_1.bmp", "Big_2.bmp", "Big_3.bmp"}));
+    // Every image stays in its page.
+    ASSERT_EQ(pages->size(), 1u);
+    std::vector<std::string> names;
+    image_names((*pages)[0].container, names);
+    EXPECT_EQ(names.size(), 51u);
+    EXPECT_EQ(names.back(), "Small");
+  }
+}
+
 // One gray 3 x 2 image, Flate with a PNG predictor, drawn five times: its parameters inline, by
 // reference, as an array holding a reference, with every entry the export reads by reference
 // (inside the parameters too), and with a reference that leads nowhere.

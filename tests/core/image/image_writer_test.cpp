@@ -182,6 +182,43 @@ TEST(ImageExport, NamesAndNumbers) {
   EXPECT_EQ(dir.read("Im_1___1.jpg"), "new");
 }
 
+// A writer writes at most its byte budget: the export whose file would pass it is skipped
+// without a number, and so is every later one, however small, without being decoded.
+TEST(ImageExport, ByteBudget) {
+  TempDir dir;
+  // A 2 x 2 gray bitmap is 1078 + 2 * 4 bytes; a JPEG's file holds its stored bytes.
+  Result<ImageWriter> created = ImageWriter::create(dir.path(), 2 * 1086 + 4);
+  ASSERT_TRUE(created);
+  ImageWriter& writer = *created;
+  const Image gray{"<< >>", "wxyz", {2, 2}, 8, {"DeviceGray"}};
+  const Image jpeg{"<< /Filter /DCTDecode >>", "jpeg"};
+  EXPECT_EQ(export_one(writer, gray), "Im0_1.bmp");
+  EXPECT_EQ(export_one(writer, gray), "Im0_2.bmp");
+  EXPECT_EQ(writer.bytes_written(), 2u * 1086);
+  const std::string spent = "<invalid argument: image export budget of 2176 bytes used up>";
+  EXPECT_EQ(export_one(writer, gray), spent);
+  // Four bytes would still fit, but the budget is spent; broken data is not even looked at.
+  EXPECT_EQ(export_one(writer, jpeg), spent);
+  EXPECT_EQ(export_one(writer, Image{kFlate, "junk"}), spent);
+  EXPECT_EQ(writer.seq(), 2u);
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"Im0_1.bmp", "Im0_2.bmp"}));
+
+  // Raw bytes of an image past the decoding ceiling count as written too; a file that fits the
+  // budget exactly is written.
+  TempDir other;
+  Result<ImageWriter> exact = ImageWriter::create(other.path(), 4 + zlib_compress("x").size());
+  ASSERT_TRUE(exact);
+  EXPECT_EQ(export_one(*exact, jpeg), "Im0_1.jpg");
+  EXPECT_EQ(export_one(*exact, Image{kFlate, zlib_compress("x"), {kHuge, kHuge}}), "Im0_2.bin");
+  EXPECT_EQ(export_one(*exact, jpeg), "<invalid argument: image export budget of " +
+                                          std::to_string(4 + zlib_compress("x").size()) +
+                                          " bytes used up>");
+  // The default is the run's limit.
+  Result<ImageWriter> plain = ImageWriter::create(other.path());
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(export_one(*plain, jpeg), "Im0_1.jpg");
+}
+
 TEST(ImageExport, CreatesTheDirectory) {
   TempDir dir;
   const std::filesystem::path nested = dir.path() / "out" / "a" / "b";
