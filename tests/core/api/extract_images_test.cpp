@@ -147,6 +147,16 @@ TEST(ExtractPagesWithImages, ErrorsEndTheCall) {
   EXPECT_EQ(out.names().size(), 4u);
 }
 
+// Every page into `dir`, with the object cache and font caching on or off.
+Result<std::vector<LTPage>> export_with_caching(
+    const std::string& bytes, bool caching, const TempDir& dir,
+    std::uint64_t image_bytes = limits::kMaxImageExportBytes) {
+  ExtractOptions options;
+  options.caching = caching;
+  return extract_pages_with_images_with_document(open_document(bytes, caching ? 1024 : 0),
+                                                 options, dir.path(), image_bytes);
+}
+
 // A page that draws one 100 x 100 RGB image (a 30,054-byte bitmap) 50 times, then a JPEG.
 TEST(ExtractPagesWithImages, TheRunKeepsToItsByteBudget) {
   PdfWriter w;
@@ -167,12 +177,9 @@ TEST(ExtractPagesWithImages, TheRunKeepsToItsByteBudget) {
 
   for (const bool caching : {true, false}) {
     SCOPED_TRACE(caching);
-    ExtractOptions options;
-    options.caching = caching;
     TempDir dir;
     // Room for three bitmaps and a little more.
-    auto pages = extract_pages_with_images_with_document(open_document(bytes, caching ? 1024 : 0),
-                                                         options, dir.path(), 3 * 30'054 + 100);
+    auto pages = export_with_caching(bytes, caching, dir, 3 * 30'054 + 100);
     ASSERT_TRUE(pages) << pages.error().message();
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"Big_1.bmp", "Big_2.bmp", "Big_3.bmp"}));
     // Every image stays in its page.
@@ -226,11 +233,8 @@ TEST(ExtractPagesWithImages, EntriesGivenByReferenceAreFollowed) {
   const std::string bytes = referenced_parameters_document();
   for (const bool caching : {true, false}) {
     SCOPED_TRACE(caching);
-    ExtractOptions options;
-    options.caching = caching;
     TempDir dir;
-    auto pages = extract_pages_with_images_with_document(open_document(bytes, caching ? 1024 : 0),
-                                                         options, dir.path());
+    auto pages = export_with_caching(bytes, caching, dir);
     ASSERT_TRUE(pages) << pages.error().message();
     // A reference that leads nowhere counts as missing: without its predictor the data passes
     // the expected size and the export fails.
