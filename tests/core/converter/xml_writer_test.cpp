@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -311,6 +312,42 @@ TEST(XmlWriter, IllegalCharactersAndPresentationForms) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(std::string(c.text)) + (c.stripcontrol ? " strip" : ""));
     EXPECT_EQ(write_page(page_with_text(c.text), c.stripcontrol), body(c.expected));
+  }
+}
+
+// Whatever the bytes, what is left is UTF-8 of characters XML allows; text that was legal already
+// is left as it is, and both modes agree but for the replacement characters.
+TEST(XmlWriter, IllegalCharactersOfRandomBytes) {
+  const auto legal = [](std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+      const std::int32_t cp = decode_utf8_at(text, i);
+      const bool ok = cp == 0x09 || cp == 0x0A || cp == 0x0D || (cp >= 0x20 && cp <= 0xD7FF) ||
+                      (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
+      if (!ok) return false;
+    }
+    return true;
+  };
+  std::mt19937 random(41);
+  // Bytes drawn mostly from the ones that matter: controls, lead and continuation bytes.
+  const std::string alphabet("\0\x03\t\n\x1F" "a<&\x80\xBF\xBE\xC3\xED\xEF\xF0\xF4\xFF", 17);
+  std::string replaced_scratch, removed_scratch;
+  for (int round = 0; round < 20'000; ++round) {
+    std::string text(random() % 12, ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    const std::string_view replaced = xml_chars(text, IllegalChars::Replace, replaced_scratch);
+    const std::string_view removed = xml_chars(text, IllegalChars::Remove, removed_scratch);
+    ASSERT_TRUE(legal(replaced)) << ::testing::PrintToString(text);
+    ASSERT_TRUE(legal(removed)) << ::testing::PrintToString(text);
+    if (legal(text)) {
+      ASSERT_EQ(replaced, text);
+      ASSERT_EQ(removed, text);
+    } else if (text.find("\xEF\xBF\xBD") == std::string::npos) {
+      std::string without(replaced);
+      for (std::size_t at; (at = without.find("\xEF\xBF\xBD")) != std::string::npos;) {
+        without.erase(at, 3);
+      }
+      ASSERT_EQ(without, removed) << ::testing::PrintToString(text);
+    }
   }
 }
 
