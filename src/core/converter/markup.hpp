@@ -30,8 +30,17 @@ enum class IllegalChars {
 
 // The text with every character outside XML's Char production (and every byte sequence that is
 // not UTF-8) removed or replaced: the text itself when it has none, else the result built in
-// `scratch`.
-std::string_view xml_chars(std::string_view text, IllegalChars what, std::string& scratch);
+// `scratch`. Plain ASCII, most text by far, is passed without a call.
+std::string_view xml_chars_checked(std::string_view text, IllegalChars what,
+                                   std::string& scratch);
+inline std::string_view xml_chars(std::string_view text, IllegalChars what,
+                                  std::string& scratch) {
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b >= 0x80) return xml_chars_checked(text, what, scratch);
+  }
+  return text;
+}
 
 // The value truncated toward zero into a signed 32-bit integer (saturating, NaN giving 0), in
 // decimal.

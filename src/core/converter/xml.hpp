@@ -188,6 +188,17 @@ class XMLConverter : public PageWriter<Sink> {
     append_enc(buf_, xml_chars(value, IllegalChars::Replace, stripped_));
   }
 
+  // Characters come in runs of one font: a name found legal is not scanned again.
+  void append_font(std::string_view font) {
+    if (font == legal_font_) {
+      append_enc(buf_, font);
+      return;
+    }
+    const std::string_view legal = xml_chars(font, IllegalChars::Replace, stripped_);
+    if (legal.data() == font.data()) legal_font_.assign(font);
+    append_enc(buf_, legal);
+  }
+
   void write_segment(std::string_view start, double linewidth, const Rect& bbox) {
     buf_.clear();
     buf_ += start;
@@ -201,7 +212,7 @@ class XMLConverter : public PageWriter<Sink> {
   void write_char(const LTChar& ch) {
     buf_.clear();
     buf_ += "<text font=\"";
-    append_attribute(ch.fontname);
+    append_font(ch.fontname);
     buf_ += "\" bbox=\"";
     append_bbox2str(buf_, ch.bbox());
     buf_ += "\" size=\"";
@@ -257,6 +268,7 @@ class XMLConverter : public PageWriter<Sink> {
   std::string buf_;       // the tag being built
   std::string stripped_;  // text or a value with its illegal characters removed or replaced
   std::vector<std::size_t> order_;  // a line's elements in the order they are written
+  std::string legal_font_;          // the last font name that needed no replacement
 };
 
 }  // namespace veltrin

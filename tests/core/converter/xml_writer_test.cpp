@@ -328,11 +328,14 @@ TEST(XmlWriter, IllegalCharactersOfRandomBytes) {
     return true;
   };
   std::mt19937 random(41);
-  // Bytes drawn mostly from the ones that matter: controls, lead and continuation bytes.
-  const std::string alphabet("\0\x03\t\n\x1F" "a<&\x80\xBF\xBE\xC3\xED\xEF\xF0\xF4\xFF", 17);
+  // Bytes drawn from the ones that matter (controls, lead and continuation bytes) and enough
+  // printable ones that runs of eight plain bytes occur.
+  static constexpr char kBytes[] =
+      "\0\x03\t\n\x1F\x7F\x80\xBF\xBE\xC3\xED\xEF\xF0\xF4\xFF a<&bcdefghijklmnopqrstuvw ~";
+  const std::string alphabet(kBytes, sizeof kBytes - 1);
   std::string replaced_scratch, removed_scratch;
   for (int round = 0; round < 20'000; ++round) {
-    std::string text(random() % 12, ' ');
+    std::string text(random() % 24, ' ');
     for (char& c : text) c = alphabet[random() % alphabet.size()];
     const std::string_view replaced = xml_chars(text, IllegalChars::Replace, replaced_scratch);
     const std::string_view removed = xml_chars(text, IllegalChars::Remove, removed_scratch);
