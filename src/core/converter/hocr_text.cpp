@@ -39,22 +39,26 @@ void append_bbox_repr(std::string& out, double page_y1, const Rect& box) {
 
 namespace {
 
-// The font name comes from the PDF and lands inside a quoted CSS string and inside the title's
-// "; "-separated properties. HTML escaping is undone by the browser before CSS or an hOCR reader
-// sees the value, so a quote, a backslash or a ";" would end the string or add properties of
-// the document's choosing: those, control characters and whatever else XML does not allow are
-// left out.
-void append_hocr_font(std::string& out, std::string_view font) {
-  std::string legal;
-  font = xml_chars(font, IllegalChars::Remove, legal);
+// The font name as a word's span writes it, twice. It comes from the PDF and lands inside a
+// quoted CSS string and inside the title's "; "-separated properties. HTML escaping is undone by
+// the browser before CSS or an hOCR reader sees the value, so a quote, a backslash or a ";"
+// would end the string or add properties of the document's choosing: those, control characters
+// and whatever else XML does not allow are left out.
+std::string hocr_font(std::string_view font) {
   std::string kept;
   kept.reserve(font.size());
+  bool ascii = true;
   for (const char c : font) {
     const auto u = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\' || c == ';' || u < 0x20 || u == 0x7f) continue;
+    ascii = ascii && u < 0x80;
     kept += c;
   }
-  append_enc(out, kept);
+  std::string legal;
+  const std::string_view text = ascii ? kept : xml_chars(kept, IllegalChars::Remove, legal);
+  std::string out;
+  append_enc(out, text);
+  return out;
 }
 
 }  // namespace
@@ -66,8 +70,9 @@ void append_word_span(std::string& out, std::string_view font, double size, doub
   const std::string display = may_reorder(trimmed)
                                   ? reorder_text_for_output(trimmed)
                                   : normalize_presentation_forms_for_output(trimmed);
+  const std::string font_text = hocr_font(font);
   out += "<span style='font:\"";
-  append_hocr_font(out, font);
+  out += font_text;
   out += "\"; font-size:";
   append_float_display(out, size);
   out += "; ";
@@ -76,7 +81,7 @@ void append_word_span(std::string& out, std::string_view font, double size, doub
   out += "' class='ocrx_word' title='";
   append_bbox_repr(out, page_y1, box);
   out += "; x_font ";
-  append_hocr_font(out, font);
+  out += font_text;
   out += "; x_fsize ";
   append_float_display(out, size);
   out += "'>";
