@@ -34,6 +34,14 @@ inline std::vector<fs::path> corpus_files() {
 
 inline fs::path corpus_book() { return fs::path(VELTRIN_BOOKS_DIR) / "source3.pdf"; }
 
+// Whether the code runs under a sanitizer, which slows it several times over: the whole-book runs
+// are left to the plain build there, the sample files still run.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
 inline Result<PDFDocument::Ptr> open_corpus_file(const fs::path& path, std::size_t capacity) {
   auto map = MemoryMap::open(path.string());
   if (!map) return fail(std::move(map.error()));

@@ -45,18 +45,11 @@ void expect_same(const std::vector<std::string>& got, const std::vector<std::str
   for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], want[i]);
 }
 
-// The long book takes minutes under the sanitizers, which slow the code several times over; the
-// plain build checks it.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kWithTheBook = false;
-#else
-constexpr bool kWithTheBook = true;
-#endif
 
 TEST(CorpusDigest, EveryFileAndTheBookGiveTheRecordedResults) {
   std::vector<testing::DigestFile> files = sample_files();
   if (files.empty()) GTEST_SKIP() << "the shared corpus is not beside the project";
-  if (kWithTheBook && std::filesystem::exists(testing::corpus_book())) {
+  if (!testing::kSanitized && std::filesystem::exists(testing::corpus_book())) {
     files.push_back({testing::corpus_book(), ""});
   }
   const std::vector<std::string> want = expected_lines();
@@ -67,6 +60,9 @@ TEST(CorpusDigest, EveryFileAndTheBookGiveTheRecordedResults) {
 TEST(CorpusDigest, CachesOffAndOneThreadGiveTheSame) {
   const std::vector<testing::DigestFile> files = sample_files();
   if (files.empty()) GTEST_SKIP() << "the shared corpus is not beside the project";
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "one thread has nothing to race with";
+#endif
   const tbb::global_control one_thread(tbb::global_control::max_allowed_parallelism, 1);
   testing::DigestRun run;
   run.caching = false;

@@ -58,6 +58,7 @@ TEST(CorpusStreams, EveryFileStreamsThePagesOfTheWholeDocumentCalls) {
 TEST(CorpusStreams, TheBookStreamsEveryPageInOrder) {
   const auto path = testing::corpus_book();
   if (!std::filesystem::exists(path)) GTEST_SKIP() << "the book is not beside the project";
+  if (testing::kSanitized) GTEST_SKIP() << "the plain build streams the whole book";
   auto doc = testing::open_corpus_file(path, 1024);
   ASSERT_TRUE(doc.has_value());
   Result<PageStream> stream = extract_pages_stream_from_doc(*doc, {});

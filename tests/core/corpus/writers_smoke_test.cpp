@@ -115,6 +115,7 @@ struct FileCloser {
 TEST(CorpusWriters, TheLongBookStreamsToFilesInEveryFormat) {
   const auto path = testing::corpus_book();
   if (!std::filesystem::exists(path)) GTEST_SKIP() << "the book is not beside the project";
+  if (testing::kSanitized) GTEST_SKIP() << "the plain build streams the whole book";
   auto doc = testing::open_corpus_file(path, 1024);
   ASSERT_TRUE(doc.has_value());
   std::array<std::unique_ptr<std::FILE, FileCloser>, 4> files;

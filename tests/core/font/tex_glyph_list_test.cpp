@@ -17,7 +17,9 @@ TEST(TexGlyphList, TableShape) {
   const GlyphTable& listed = glyphname2unicode();
   for (std::size_t i = 0; i < table.size(); ++i) {
     // Sorted without repeats, which the lookup's binary search relies on.
-    if (i > 0) EXPECT_LT(table[i - 1].name, table[i].name);
+    if (i > 0) {
+      EXPECT_LT(table[i - 1].name, table[i].name);
+    }
     // A fallback only: the glyph list's own names never reach it.
     EXPECT_FALSE(listed.contains(table[i].name)) << table[i].name;
     EXPECT_FALSE(table[i].text.empty()) << table[i].name;
