@@ -45,7 +45,6 @@ void expect_same(const std::vector<std::string>& got, const std::vector<std::str
   for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], want[i]);
 }
 
-
 TEST(CorpusDigest, EveryFileAndTheBookGiveTheRecordedResults) {
   std::vector<testing::DigestFile> files = sample_files();
   if (files.empty()) GTEST_SKIP() << "the shared corpus is not beside the project";
