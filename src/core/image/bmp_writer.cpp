@@ -152,7 +152,12 @@ Result<void> write_row(ZeroSkippingWriter& out, ByteView part, bool rgb, std::ui
 
 }  // namespace
 
-Result<std::string> save_bmp(std::uint64_t& seq, const BmpSaveArgs& args) {
+namespace {
+
+// Writes the bitmap with the source bytes of row y (top row 0) given by `row_part(y)`, at most
+// `width_bytes` of them.
+template <typename RowPart>
+Result<std::string> write_bmp(std::uint64_t& seq, const BmpSaveArgs& args, RowPart&& row_part) {
   ++seq;
   std::string filename = image_file_name(args.name, seq, ".bmp");
   Result<OutFile> file = OutFile::create(args.outdir / filename);
@@ -163,30 +168,52 @@ Result<std::string> save_bmp(std::uint64_t& seq, const BmpSaveArgs& args) {
   const std::optional<BmpLayout> layout = bmp_layout(args.bits, args.width, args.height);
   if (!layout) return fail(PdfError::decode("bitmap too large for a BMP file"));
 
-  const std::uint64_t width_bytes =
-      args.bits == 1 ? (std::uint64_t(args.width) + 7) / 8
-                     : std::uint64_t(std::max(args.bytes_per_pixel, 0)) * std::uint64_t(args.width);
-  const std::uint64_t covered = std::min(width_bytes, layout->linesize);
-
   // Rows go out bottom-up, so the file is written front to back; each lands where a
   // positioned write of row y at pixel end - (y + 1) * linesize would put it.
   ZeroSkippingWriter out(*file);
   const Bytes header = bmp_header(args.bits, args.width, args.height, *layout);
   if (auto ok = out.bytes(header.data(), header.size()); !ok) return fail(std::move(ok.error()));
   for (std::int32_t y = args.height - 1; y >= 0; --y) {
-    const std::uint64_t start = std::uint64_t(y) * width_bytes;
-    ByteView part;
-    if (start < args.data.size()) {
-      const std::uint64_t n = std::min<std::uint64_t>(covered, args.data.size() - start);
-      part = args.data.subspan(std::size_t(start), std::size_t(n));
-    }
-    if (auto ok = write_row(out, part, args.bits == 24, layout->linesize); !ok) {
+    if (auto ok = write_row(out, row_part(y, layout->linesize), args.bits == 24,
+                            layout->linesize);
+        !ok) {
       return fail(std::move(ok.error()));
     }
   }
   if (auto ok = out.finish(layout->file_size); !ok) return fail(std::move(ok.error()));
   if (auto closed = file->close(); !closed) return fail(std::move(closed.error()));
   return filename;
+}
+
+std::uint64_t source_row_bytes(const BmpSaveArgs& args) {
+  return args.bits == 1 ? (std::uint64_t(args.width) + 7) / 8
+                        : std::uint64_t(std::max(args.bytes_per_pixel, 0)) *
+                              std::uint64_t(args.width);
+}
+
+}  // namespace
+
+Result<std::string> save_bmp(std::uint64_t& seq, const BmpSaveArgs& args) {
+  const std::uint64_t width_bytes = source_row_bytes(args);
+  return write_bmp(seq, args, [&](std::int32_t y, std::uint64_t linesize) {
+    const std::uint64_t start = std::uint64_t(y) * width_bytes;
+    if (start >= args.data.size()) return ByteView{};
+    const std::uint64_t n =
+        std::min<std::uint64_t>(std::min(width_bytes, linesize), args.data.size() - start);
+    return args.data.subspan(std::size_t(start), std::size_t(n));
+  });
+}
+
+Result<std::string> save_bmp_rows(std::uint64_t& seq, const BmpSaveArgs& args,
+                                  const BmpRowFill& fill) {
+  const std::uint64_t width_bytes = source_row_bytes(args);
+  Bytes row;
+  return write_bmp(seq, args, [&](std::int32_t y, std::uint64_t linesize) {
+    // A layout exists by now, so the row fits in memory beside its file.
+    row.assign(std::size_t(std::min(width_bytes, linesize)), 0);
+    fill(y, row);
+    return ByteView(row);
+  });
 }
 
 }  // namespace veltrin

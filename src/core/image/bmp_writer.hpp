@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -47,5 +49,14 @@ Bytes bmp_header(std::int32_t bits, std::int32_t width, std::int32_t height,
 // DecodeError "bitmap too large for a BMP file" for a file the format cannot describe; Io
 // errors as the file system gives them. Returns the file name.
 Result<std::string> save_bmp(std::uint64_t& seq, const BmpSaveArgs& args);
+
+// Fills `row` with the source bytes of image row `y` (top row 0): what save_bmp would read from
+// `data` for that row.
+using BmpRowFill = std::function<void(std::int32_t y, std::span<std::uint8_t> row)>;
+
+// save_bmp with the rows made one at a time (`data` is not read), so that an image expanded on
+// the way (through a palette, say) is never held whole.
+Result<std::string> save_bmp_rows(std::uint64_t& seq, const BmpSaveArgs& args,
+                                  const BmpRowFill& fill);
 
 }  // namespace veltrin

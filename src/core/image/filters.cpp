@@ -31,6 +31,9 @@ bool is_jpx_decode(std::string_view name) {
   return equals_ascii_ci(name, "JPXDecode") || equals_ascii_ci(name, "JPX");
 }
 bool is_jbig2_decode(std::string_view name) { return equals_ascii_ci(name, "JBIG2Decode"); }
+bool is_ccitt_fax_decode(std::string_view name) {
+  return equals_ascii_ci(name, "CCITTFaxDecode") || equals_ascii_ci(name, "CCF");
+}
 
 bool is_pass_through(std::string_view name) {
   return is_dct_decode(name) || is_jpx_decode(name) || is_jbig2_decode(name);

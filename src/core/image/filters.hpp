@@ -31,6 +31,7 @@ FilterList get_filters(const PDFStream& stream);
 bool is_dct_decode(std::string_view name);    // DCTDecode, DCT
 bool is_jpx_decode(std::string_view name);    // JPXDecode, JPX
 bool is_jbig2_decode(std::string_view name);  // JBIG2Decode
+bool is_ccitt_fax_decode(std::string_view name);  // CCITTFaxDecode, CCF
 // The image codecs: decoding stops in front of them and their data is written as it is.
 bool is_pass_through(std::string_view name);
 

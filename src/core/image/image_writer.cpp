@@ -9,7 +9,9 @@
 #include "core/codec/jbig2.hpp"
 #include "core/image/bmp_writer.hpp"
 #include "core/image/decode_limited.hpp"
+#include "core/image/fax_image.hpp"
 #include "core/image/file_out.hpp"
+#include "core/image/palette.hpp"
 
 namespace veltrin {
 
@@ -73,8 +75,12 @@ std::optional<std::uint64_t> expected_image_len_uncapped(
   const std::uint64_t w = std::uint64_t(width);
   const std::uint64_t h = std::uint64_t(height);
   if (bits == 1) return (w + 7) / 8 * h;
+  const ColorFamily family = color_family(colorspace);
+  if (family == ColorFamily::Indexed && (bits == 2 || bits == 4)) {
+    return (w * std::uint64_t(bits) + 7) / 8 * h;
+  }
   if (bits != 8) return std::nullopt;
-  const std::optional<std::uint64_t> c = components(color_family(colorspace));
+  const std::optional<std::uint64_t> c = components(family);
   if (!c) return std::nullopt;
   return w * h * *c;  // below 2^62 * 4
 }
@@ -103,14 +109,14 @@ Result<ImageWriter> ImageWriter::create(std::filesystem::path outdir,
   return ImageWriter(std::move(outdir), byte_budget);
 }
 
-Result<void> ImageWriter::take_budget(std::uint64_t size) {
-  if (!budget_spent_ && size <= byte_budget_ - bytes_written_) {
-    bytes_written_ += size;
+Result<void> ImageBudget::take(std::uint64_t size) {
+  if (!spent_ && size <= limit_ - used_) {
+    used_ += size;
     return {};
   }
-  budget_spent_ = true;
-  return fail(PdfError::invalid_argument("image export budget of " +
-                                         std::to_string(byte_budget_) + " bytes used up"));
+  spent_ = true;
+  return fail(PdfError::invalid_argument("image export budget of " + std::to_string(limit_) +
+                                         " bytes used up"));
 }
 
 std::filesystem::path ImageWriter::next_path(std::string_view name, std::string_view ext) {
@@ -118,9 +124,9 @@ std::filesystem::path ImageWriter::next_path(std::string_view name, std::string_
   return outdir_ / image_file_name(name, seq_, ext);
 }
 
-Result<std::string> ImageWriter::write_and_return_filename(std::string_view name,
-                                                           std::string_view ext, ByteView data) {
-  if (auto room = take_budget(data.size()); !room) return fail(std::move(room.error()));
+Result<std::string> ImageWriter::write_file(std::string_view name, std::string_view ext,
+                                            ByteView data, ImageBudget& budget) {
+  if (auto room = budget.take(data.size()); !room) return fail(std::move(room.error()));
   const std::filesystem::path path = next_path(name, ext);
   if (auto written = write_whole_file(path, data); !written) {
     return fail(std::move(written.error()));
@@ -131,10 +137,20 @@ Result<std::string> ImageWriter::write_and_return_filename(std::string_view name
 Result<std::string> ImageWriter::export_image(std::string_view name, const PDFStream& stream,
                                               ImageSize srcsize, std::int32_t bits,
                                               std::span<const std::string_view> colorspace) {
+  return export_image(name, stream, srcsize, bits, colorspace, budget_);
+}
+
+Result<std::string> ImageWriter::export_image(std::string_view name, const PDFStream& stream,
+                                              ImageSize srcsize, std::int32_t bits,
+                                              std::span<const std::string_view> colorspace,
+                                              ImageBudget& budget) {
   // Past the budget nothing more is decoded.
-  if (budget_spent_) return fail(take_budget(0).error());
+  if (budget.spent()) return fail(budget.take(0).error());
   const FilterList filters = get_filters(stream);
   const std::string_view last = filters.empty() ? std::string_view{} : filters.back().name;
+  if (is_ccitt_fax_decode(last)) {
+    return export_fax(name, stream, filters, srcsize, colorspace, budget);
+  }
   const ByteView raw = stream.get_rawdata();
 
   bool too_large = false;
@@ -147,7 +163,7 @@ Result<std::string> ImageWriter::export_image(std::string_view name, const PDFSt
                        IMAGE_DECODE_CAP);
     }
   }
-  if (too_large && !is_pass_through(last)) return write_and_return_filename(name, ".bin", raw);
+  if (too_large && !is_pass_through(last)) return write_file(name, ".bin", raw, budget);
 
   // Data that no stage would change is written from the stream's own bytes.
   Bytes decoded;
@@ -159,38 +175,127 @@ Result<std::string> ImageWriter::export_image(std::string_view name, const PDFSt
     data = decoded;
   }
 
-  if (is_dct_decode(last)) return write_and_return_filename(name, ".jpg", data);
-  if (is_jpx_decode(last)) return write_and_return_filename(name, ".jp2", data);
+  if (is_dct_decode(last)) return write_file(name, ".jpg", data, budget);
+  if (is_jpx_decode(last)) return write_file(name, ".jp2", data, budget);
   if (is_jbig2_decode(last)) {
     Result<Bytes> file = build_jbig2_file(filters, data);
     if (!file) return fail(std::move(file.error()));
-    return write_and_return_filename(name, ".jb2", *file);
+    return write_file(name, ".jb2", *file, budget);
   }
-  return export_decoded(name, data, srcsize, bits, color_family(colorspace));
+  return export_decoded(name, stream, data, srcsize, bits, colorspace, budget);
 }
 
-Result<std::string> ImageWriter::export_decoded(std::string_view name, ByteView data,
-                                                ImageSize srcsize, std::int32_t bits,
-                                                ColorFamily family) {
+// Fax data is one bit a pixel whatever the bits the caller gives. Group 4 data is decoded into
+// the bitmap; what cannot be decoded (Group 3, broken data) is written as stored, never as a
+// bitmap of its coded bytes.
+Result<std::string> ImageWriter::export_fax(std::string_view name, const PDFStream& stream,
+                                            const FilterList& filters, ImageSize srcsize,
+                                            std::span<const std::string_view> colorspace,
+                                            ImageBudget& budget) {
+  const ByteView raw = stream.get_rawdata();
   const std::int32_t width = srcsize.first.value_or(0);
   const std::int32_t height = srcsize.second.value_or(0);
-  if (width < 1 || height < 1) return write_and_return_filename(name, ".bin", data);
-  std::int32_t file_bits = 0;
-  std::int32_t bytes_per_pixel = 1;
-  if (bits == 1) {
-    file_bits = 1;
-  } else if (bits == 8 && (family == ColorFamily::Gray || family == ColorFamily::Indexed)) {
-    file_bits = 8;  // an indexed image shows its palette indices as grays
-  } else if (bits == 8 && family == ColorFamily::RGB) {
-    file_bits = 24;
-    bytes_per_pixel = 3;
+  const bool sized = width >= 1 && height >= 1;
+  const FilterList earlier(filters.begin(), filters.end() - 1);
+  MaxLen limit = IMAGE_DECODE_CAP;
+  if (sized) {
+    const std::uint64_t expected = (std::uint64_t(width) + 7) / 8 * std::uint64_t(height);
+    if (expected > IMAGE_DECODE_CAP) return write_file(name, ".bin", raw, budget);
+    // Coded data of a busy picture can be larger than its pixels.
+    limit = intermediate_limit(saturating_add(expected, predictor_overhead(earlier, height)));
   }
-  const std::optional<BmpLayout> layout = file_bits == 0 ? std::nullopt
-                                                         : bmp_layout(file_bits, width, height);
-  if (!layout) return write_and_return_filename(name, ".bin", data);
-  if (auto room = take_budget(layout->file_size); !room) return fail(std::move(room.error()));
-  return save_bmp(seq_,
-                  BmpSaveArgs{outdir_, name, file_bits, width, height, bytes_per_pixel, data});
+  Bytes coded;
+  ByteView data = raw;
+  if (!earlier.empty()) {
+    Result<Bytes> out = decode_stream_data_limited(raw, earlier, limit);
+    if (!out) return fail(std::move(out.error()));
+    coded = std::move(*out);
+    data = coded;
+  }
+  if (sized) {
+    if (std::optional<Bytes> rows = decode_fax_image(data, fax_params(filters.back().params),
+                                                     std::uint32_t(width),
+                                                     std::uint32_t(height))) {
+      return export_decoded(name, stream, *rows, srcsize, 1, colorspace, budget);
+    }
+  }
+  return write_file(name, ".bin", data, budget);
+}
+
+namespace {
+
+bool is_image_mask(const PDFStream& stream) {
+  const PDFObject* mask = stream.get_any({"ImageMask", "IM"});
+  const bool* flag = mask != nullptr ? mask->bool_if() : nullptr;
+  return flag != nullptr && *flag;
+}
+
+}  // namespace
+
+Result<std::string> ImageWriter::export_decoded(std::string_view name, const PDFStream& stream,
+                                                ByteView data, ImageSize srcsize,
+                                                std::int32_t bits,
+                                                std::span<const std::string_view> colorspace,
+                                                ImageBudget& budget) {
+  const std::int32_t width = srcsize.first.value_or(0);
+  const std::int32_t height = srcsize.second.value_or(0);
+  if (width < 1 || height < 1) return write_file(name, ".bin", data, budget);
+  const ColorFamily family = color_family(colorspace);
+
+  if (family == ColorFamily::Indexed) {
+    if (const std::optional<IndexedPalette> palette = indexed_palette(stream, bits)) {
+      const std::uint64_t packed_row = (std::uint64_t(width) * std::uint64_t(bits) + 7) / 8;
+      const BmpRowFill fill = [&](std::int32_t y, std::span<std::uint8_t> row) {
+        const std::uint64_t start = std::uint64_t(y) * packed_row;
+        ByteView packed;
+        if (start < data.size()) {
+          packed = data.subspan(std::size_t(start),
+                                std::size_t(std::min<std::uint64_t>(packed_row,
+                                                                    data.size() - start)));
+        }
+        expand_indexed_row(*palette, packed, row);
+      };
+      const std::int32_t channels = palette->channels;
+      return save_bitmap(
+          BmpSaveArgs{outdir_, name, channels == 1 ? 8 : 24, width, height, channels, data},
+          budget, &fill);
+    }
+  }
+
+  const BmpSaveArgs one_bit{outdir_, name, 1, width, height, 1, data};
+  if (bits == 1) {
+    const bool gray = family == ColorFamily::Gray ||
+                      (!colorspace.empty() && colorspace.front() == "CalGray");
+    const bool reversed = decode_is_reversed(stream) &&
+                          (gray || family == ColorFamily::Indexed || is_image_mask(stream));
+    if (!reversed) return save_bitmap(one_bit, budget);
+    // Decode [1 0]: the samples show the other way round.
+    const std::uint64_t row_bytes = (std::uint64_t(width) + 7) / 8;
+    const BmpRowFill fill = [&](std::int32_t y, std::span<std::uint8_t> row) {
+      const std::uint64_t start = std::uint64_t(y) * row_bytes;
+      for (std::size_t i = 0; i < row.size(); ++i) {
+        const std::uint64_t at = start + i;
+        row[i] = std::uint8_t(~(at < data.size() ? data[std::size_t(at)] : 0));
+      }
+    };
+    return save_bitmap(one_bit, budget, &fill);
+  }
+  if (bits == 8 && (family == ColorFamily::Gray || family == ColorFamily::Indexed)) {
+    // An indexed image whose palette cannot be read shows its indices as grays.
+    return save_bitmap(BmpSaveArgs{outdir_, name, 8, width, height, 1, data}, budget);
+  }
+  if (bits == 8 && family == ColorFamily::RGB) {
+    return save_bitmap(BmpSaveArgs{outdir_, name, 24, width, height, 3, data}, budget);
+  }
+  return write_file(name, ".bin", data, budget);
+}
+
+Result<std::string> ImageWriter::save_bitmap(const BmpSaveArgs& args, ImageBudget& budget,
+                                             const BmpRowFill* fill) {
+  const std::optional<BmpLayout> layout = bmp_layout(args.bits, args.width, args.height);
+  if (!layout) return write_file(args.name, ".bin", args.data, budget);
+  if (auto room = budget.take(layout->file_size); !room) return fail(std::move(room.error()));
+  return fill != nullptr ? save_bmp_rows(seq_, args, *fill) : save_bmp(seq_, args);
 }
 
 Result<Bytes> build_jbig2_file(const FilterList& filters, ByteView data) {

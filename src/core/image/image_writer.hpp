@@ -1,7 +1,8 @@
 // Image export: one file per image in an output directory, the kind chosen from the image's
 // filters, size, bits per component and colour space. Image codecs are written as they are
-// (JPEG, JPEG 2000, JBIG2 made standalone); decoded 1-bit, gray and RGB images become bitmaps;
-// anything else is written as decoded (or, past the decoded-size ceiling, raw) bytes.
+// (JPEG, JPEG 2000, JBIG2 made standalone); Group 4 fax data is decoded; decoded 1-bit, gray and
+// RGB images, and indexed images through their palette, become bitmaps; anything else is written
+// as decoded (or, past the decoded-size ceiling, raw) bytes.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <utility>
 
 #include "core/error/error.hpp"
+#include "core/image/bmp_writer.hpp"
 #include "core/image/filters.hpp"
 #include "core/limits.hpp"
 #include "core/model/bytes.hpp"
@@ -40,7 +42,8 @@ enum class ColorFamily { Gray, RGB, CMYK, Indexed, OneComponent, ThreeComponents
 ColorFamily color_family(std::span<const std::string_view> colorspace);
 
 // Bytes of the decoded image: ceil(width / 8) * height for 1 bit, width * height * components
-// for 8 bits; nothing for sizes below 1, other bits, or 8 bits in an unknown family.
+// for 8 bits, rows of whole bytes for the 2 and 4 bits of an indexed image; nothing for sizes
+// below 1, other bits, or 8 bits in an unknown family.
 std::optional<std::uint64_t> expected_image_len_uncapped(std::int32_t width, std::int32_t height,
                                                          std::int32_t bits,
                                                          std::span<const std::string_view>
@@ -48,6 +51,25 @@ std::optional<std::uint64_t> expected_image_len_uncapped(std::int32_t width, std
 
 // One byte per row for the first filter whose parameters ask for predictor 2 or 10 and above.
 std::uint64_t predictor_overhead(const FilterList& filters, std::int32_t height);
+
+// What an export run may still write: at most `limit` bytes of files in all. Once a file would
+// have passed it, it is spent and every later file is refused.
+class ImageBudget {
+ public:
+  explicit ImageBudget(std::uint64_t limit = limits::kMaxImageExportBytes) : limit_(limit) {}
+
+  // Counts a file of `size` bytes; a file that does not fit spends the budget. InvalidArgument
+  // "image export budget of {} bytes used up" when refused.
+  Result<void> take(std::uint64_t size);
+  bool spent() const { return spent_; }
+  std::uint64_t used() const { return used_; }
+  std::uint64_t limit() const { return limit_; }
+
+ private:
+  std::uint64_t limit_;
+  std::uint64_t used_ = 0;
+  bool spent_ = false;
+};
 
 class ImageWriter {
  public:
@@ -64,32 +86,45 @@ class ImageWriter {
   Result<std::string> export_image(std::string_view name, const PDFStream& stream,
                                    ImageSize srcsize, std::int32_t bits,
                                    std::span<const std::string_view> colorspace);
+  // The same, counted against `budget` instead of the writer's own: a caller that writes the
+  // images of several documents keeps one budget per document.
+  Result<std::string> export_image(std::string_view name, const PDFStream& stream,
+                                   ImageSize srcsize, std::int32_t bits,
+                                   std::span<const std::string_view> colorspace,
+                                   ImageBudget& budget);
 
   // The next file's path: the name made safe, the next number, the extension with its dot.
   std::filesystem::path next_path(std::string_view name, std::string_view ext);
   Result<std::string> write_and_return_filename(std::string_view name, std::string_view ext,
-                                                ByteView data);
+                                                ByteView data) {
+    return write_file(name, ext, data, budget_);
+  }
 
   const std::filesystem::path& outdir() const { return outdir_; }
   std::uint64_t seq() const { return seq_; }
-  // Bytes of the files this writer has begun to write.
-  std::uint64_t bytes_written() const { return bytes_written_; }
+  // Bytes of the files this writer has begun to write against its own budget.
+  std::uint64_t bytes_written() const { return budget_.used(); }
 
  private:
   ImageWriter(std::filesystem::path outdir, std::uint64_t byte_budget)
-      : outdir_(std::move(outdir)), byte_budget_(byte_budget) {}
+      : outdir_(std::move(outdir)), budget_(byte_budget) {}
 
-  // Counts a file of `size` bytes against the budget; a file that does not fit spends it all.
-  Result<void> take_budget(std::uint64_t size);
-
-  Result<std::string> export_decoded(std::string_view name, ByteView data, ImageSize srcsize,
-                                     std::int32_t bits, ColorFamily family);
+  Result<std::string> write_file(std::string_view name, std::string_view ext, ByteView data,
+                                 ImageBudget& budget);
+  Result<std::string> export_fax(std::string_view name, const PDFStream& stream,
+                                 const FilterList& filters, ImageSize srcsize,
+                                 std::span<const std::string_view> colorspace,
+                                 ImageBudget& budget);
+  Result<std::string> export_decoded(std::string_view name, const PDFStream& stream,
+                                     ByteView data, ImageSize srcsize, std::int32_t bits,
+                                     std::span<const std::string_view> colorspace,
+                                     ImageBudget& budget);
+  Result<std::string> save_bitmap(const BmpSaveArgs& args, ImageBudget& budget,
+                                  const BmpRowFill* fill = nullptr);
 
   std::filesystem::path outdir_;
   std::uint64_t seq_ = 0;
-  std::uint64_t byte_budget_;
-  std::uint64_t bytes_written_ = 0;
-  bool budget_spent_ = false;
+  ImageBudget budget_;
 };
 
 // The standalone JBIG2 file of an embedded JBIG2 image: its globals (from the JBIG2 filters'

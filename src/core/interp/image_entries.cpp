@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/image/filters.hpp"
+#include "core/image/image_writer.hpp"
 #include "core/limits.hpp"
 
 namespace veltrin {
@@ -22,13 +23,6 @@ bool is_plain(const PDFObject& value) {
 bool is_jbig2_name(const PDFObject& value) {
   const std::string* name = value.name_if();
   return name != nullptr && is_jbig2_decode(*name);
-}
-
-bool has_jbig2_filter(const PDFObject* filter) {
-  if (filter == nullptr) return false;
-  if (is_jbig2_name(*filter)) return true;
-  const PDFArray* filters = filter->array_if();
-  return filters != nullptr && std::ranges::any_of(*filters, is_jbig2_name);
 }
 
 // A reference among the value, the elements of an array, or the entries of a dictionary, at
@@ -86,15 +80,43 @@ struct EntryWalk {
   // A name, or an array (a filter chain, a colour space), given by reference; the elements of
   // the array that are references to names as well.
   PDFObject names(const PDFObject& value) {
+    return array_of(value, [](const PDFObject& o) { return o.is_name(); });
+  }
+
+  // A name or an array given by reference, with the elements that are references to a value
+  // `element` accepts followed.
+  template <typename Element>
+  PDFObject array_of(const PDFObject& value, Element element) {
     PDFObject out = followed(value, [&](const PDFObject& o) {
       const PDFArray* array = o.array_if();
       return array != nullptr ? array->size() <= room() : o.is_name();
     });
     PDFArray* array = out.array_if();
     if (array == nullptr || !spend(array->size())) return out;
-    for (PDFObject& element : *array) {
-      element = followed(element, [](const PDFObject& o) { return o.is_name(); });
+    for (PDFObject& e : *array) e = followed(e, element);
+    return out;
+  }
+
+  // A colour space as names(); an indexed one also with its base (a name, or an array with the
+  // ICC profile stream whose N gives its components), its highest index and its lookup (a string
+  // or a stream), which its export reads.
+  PDFObject colorspace(const PDFObject& value) {
+    PDFObject out = names(value);
+    PDFArray* array = out.array_if();
+    if (array == nullptr || array->size() < 4) return out;
+    const std::string* family = (*array)[0].name_if();
+    if (family == nullptr || !matches_colorspace(*family, "Indexed", "I")) return out;
+    PDFObject& base = (*array)[1];
+    base = array_of(base, [](const PDFObject& o) { return o.is_name() || o.is_stream(); });
+    if (PDFArray* parts = base.array_if(); parts != nullptr && parts->size() >= 2) {
+      if (PDFStream* profile = (*parts)[1].stream_if()) {
+        if (auto n = profile->attrs.find("N"); n != profile->attrs.end()) n->second = plain(n->second);
+      }
     }
+    (*array)[2] = plain((*array)[2]);
+    (*array)[3] = followed((*array)[3], [](const PDFObject& o) {
+      return o.string_if() != nullptr || o.is_stream();
+    });
     return out;
   }
 
@@ -135,23 +157,42 @@ struct EntryWalk {
 
 constexpr std::array<std::string_view, 8> kPlainKeys = {
     "Width", "W", "Height", "H", "BitsPerComponent", "BPC", "ImageMask", "IM"};
-constexpr std::array<std::string_view, 3> kNameKeys = {"ColorSpace", "CS", "Filter"};
+constexpr std::array<std::string_view, 2> kColorSpaceKeys = {"ColorSpace", "CS"};
 
 }  // namespace
+
+bool stream_has_jbig2_filter(const PDFStream& stream) {
+  const PDFObject* filter = stream.get("Filter");
+  if (filter == nullptr) return false;
+  if (is_jbig2_name(*filter)) return true;
+  const PDFArray* filters = filter->array_if();
+  return filters != nullptr && std::ranges::any_of(*filters, is_jbig2_name);
+}
 
 PDFObject resolve_decode_parms(const PDFObject& object, const PDFDocument& doc, bool jbig2) {
   EntryWalk walk{doc, jbig2, {}, 0};
   return walk.parms(object, 0);
 }
 
-std::optional<PDFStream> resolve_image_entries(const PDFStream& stream, const PDFDocument& doc) {
-  const auto is_ref = [&](std::string_view key) {
-    const PDFObject* value = stream.get(key);
-    return value != nullptr && mentions_ref(*value, 1);
-  };
+std::optional<PDFStream> resolve_jbig2_globals(const PDFStream& stream, const PDFDocument& doc) {
   const PDFObject* parms = stream.get("DecodeParms");
-  if (std::ranges::none_of(kPlainKeys, is_ref) && std::ranges::none_of(kNameKeys, is_ref) &&
-      (parms == nullptr || !mentions_ref(*parms))) {
+  if (parms == nullptr || !stream_has_jbig2_filter(stream)) return std::nullopt;
+  PDFStream out = stream;
+  out.attrs.insert_or_assign("DecodeParms", resolve_decode_parms(*parms, doc));
+  return out;
+}
+
+std::optional<PDFStream> resolve_image_entries(const PDFStream& stream, const PDFDocument& doc) {
+  const auto mentions = [&](std::string_view key, int levels) {
+    const PDFObject* value = stream.get(key);
+    return value != nullptr && mentions_ref(*value, levels);
+  };
+  const auto plain_ref = [&](std::string_view key) { return mentions(key, 1); };
+  // An indexed colour space holds its references one level further down (its base's profile).
+  const auto space_ref = [&](std::string_view key) { return mentions(key, 2); };
+  if (std::ranges::none_of(kPlainKeys, plain_ref) && !mentions("Filter", 1) &&
+      !mentions("Decode", 1) && std::ranges::none_of(kColorSpaceKeys, space_ref) &&
+      !mentions("DecodeParms", 2)) {
     return std::nullopt;
   }
 
@@ -160,10 +201,16 @@ std::optional<PDFStream> resolve_image_entries(const PDFStream& stream, const PD
   for (const std::string_view key : kPlainKeys) {
     if (auto it = out.attrs.find(key); it != out.attrs.end()) it->second = walk.plain(it->second);
   }
-  for (const std::string_view key : kNameKeys) {
-    if (auto it = out.attrs.find(key); it != out.attrs.end()) it->second = walk.names(it->second);
+  for (const std::string_view key : kColorSpaceKeys) {
+    if (auto it = out.attrs.find(key); it != out.attrs.end()) {
+      it->second = walk.colorspace(it->second);
+    }
   }
-  walk.jbig2 = has_jbig2_filter(out.get("Filter"));
+  if (auto it = out.attrs.find("Filter"); it != out.attrs.end()) it->second = walk.names(it->second);
+  if (auto it = out.attrs.find("Decode"); it != out.attrs.end()) {
+    it->second = walk.array_of(it->second, [](const PDFObject& o) { return o.number_if().has_value(); });
+  }
+  walk.jbig2 = stream_has_jbig2_filter(out);
   if (auto it = out.attrs.find("DecodeParms"); it != out.attrs.end()) {
     it->second = walk.parms(it->second, 0);
   }

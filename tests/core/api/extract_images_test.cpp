@@ -265,5 +265,71 @@ TEST(ExtractPagesWithImages, EntriesGivenByReferenceAreFollowed) {
   }
 }
 
+// Indexed images whose palettes are reached through references in every place a file may put
+// one, a 1-bit image whose Decode array is a reference, Group 4 fax data with its parameters by
+// reference, and inline images: one with its palette inline, one naming a colour space of the
+// page's resources (whose palette is not at hand where the image is exported).
+std::string palettes_and_fax_document() {
+  PdfWriter w;
+  w.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  w.object(2, "<< /Type /Pages /Kids [10 0 R] /Count 1 >>");
+  const std::string common = "/Type /XObject /Subtype /Image ";
+  const std::string red_green = std::string("\xFF\0\0\0\xFF\0", 6);
+  w.stream(3, common + "/Width 2 /Height 1 /BitsPerComponent 8 "
+                       "/ColorSpace [/Indexed /DeviceRGB 1 20 0 R]",
+           std::string("\0\x01", 2));
+  w.stream(4, common + "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace 21 0 R",
+           std::string("\0\x01", 2));
+  w.stream(5, common + "/Width 4 /Height 1 /BitsPerComponent 1 /ColorSpace /DeviceGray "
+                       "/Decode 27 0 R",
+           "\xA0");
+  // One coded row, black then three white, of a 4 x 2 image.
+  w.stream(6, common + "/Width 4 /Height 2 /BitsPerComponent 1 /ColorSpace /DeviceGray "
+                       "/Filter /CCITTFaxDecode /DecodeParms 28 0 R",
+           "\x26\xAA");
+  w.stream(20, "/Filter /FlateDecode", zlib_compress(red_green));
+  w.object(21, "[/Indexed 22 0 R 23 0 R 24 0 R]");
+  w.object(22, "[/ICCBased 25 0 R]");
+  w.object(23, "1");
+  w.object(24, "<FF0000 00FF00>");
+  w.stream(25, "/N 26 0 R", "profile");
+  w.object(26, "3");
+  w.object(27, "[1 0]");
+  w.object(28, "<< /K 29 0 R /Columns 4 >>");
+  w.object(29, "-1");
+  w.object(10, "<< /Type /Page /Parent 2 0 R /Contents 11 0 R /MediaBox [0 0 200 200] "
+               "/Resources << /XObject << /Im1 3 0 R /Im2 4 0 R /Im3 5 0 R /Im4 6 0 R >> "
+               "/ColorSpace << /CS0 21 0 R >> >> >>");
+  w.stream(11, "", "/Im1 Do /Im2 Do /Im3 Do /Im4 Do "
+                   "BI /W 2 /H 1 /BPC 8 /CS [/I /RGB 1 <FF0000 00FF00>] ID \0\x01 EI "
+                   "BI /W 2 /H 1 /BPC 8 /CS /CS0 ID \0\x01 EI"s);
+  return w.finish("/Root 1 0 R");
+}
+
+TEST(ExtractPagesWithImages, PalettesAndFaxDataThroughReferences) {
+  const std::string bytes = palettes_and_fax_document();
+  // Red then green, blue-green-red in the file, padded to 8 bytes.
+  const std::string red_green = "\0\0\xFF\0\xFF\0\0\0"s;
+  for (const bool caching : {true, false}) {
+    SCOPED_TRACE(caching);
+    TempDir dir;
+    auto pages = export_with_caching(bytes, caching, dir);
+    ASSERT_TRUE(pages) << pages.error().message();
+    ASSERT_EQ(dir.names(), (std::vector<std::string>{"Im1_1.bmp", "Im2_2.bmp", "Im3_3.bmp",
+                                                     "Im4_4.bmp", "inline0_5.bmp",
+                                                     "inline1_6.bin"}));
+    EXPECT_EQ(dir.read("Im1_1.bmp").substr(54), red_green);
+    EXPECT_EQ(dir.read("Im2_2.bmp").substr(54), red_green);
+    EXPECT_EQ(dir.read("Im3_3.bmp").substr(62), "\x5F\0\0\0"s);
+    EXPECT_EQ(dir.read("Im4_4.bmp").substr(62), "\xFF\0\0\0\x7F\0\0\0"s);
+    EXPECT_EQ(dir.read("inline0_5.bmp").substr(54), red_green);
+    // The indices as stored (inline data runs up to the space in front of EI).
+    EXPECT_EQ(dir.read("inline1_6.bin").substr(0, 2), "\0\x01"s);
+    std::vector<std::string> names;
+    image_names((*pages)[0].container, names);
+    EXPECT_EQ(names.size(), 6u);
+  }
+}
+
 }  // namespace
 }  // namespace veltrin::testing

@@ -76,9 +76,10 @@ const std::map<std::string, Listing>& expected_files() {
       {"base64image.pdf", {{"QuickPDFImd32aa1ab_1.bmp", {54 + 2344 * 627, 24}}}},
       {"google-doc-document.pdf", {{"X11_1.bmp", {54 + 384 * 128, 24}}}},
       {"inline-image.pdf", {{"inline0_1.bmp", {54 + 48 * 16, 24}}}},
-      // An indexed image (its colour space an array beginning /Indexed): its indices as grays.
-      {"cmyk-image.pdf", {{"I_1.bmp", {1078 + 756 * 1008, 8}}}},
-      // An indexed gray image whose colour space is given by reference, followed.
+      // An image indexed over CMYK: its palette's colours, as RGB.
+      {"cmyk-image.pdf", {{"I_1.bmp", {54 + 2268 * 1008, 24}}}},
+      // An indexed gray image whose colour space is given by reference, followed: its palette's
+      // grays.
       {"grayscale-image.pdf", {{"X0_1.bmp", {1078 + 324 * 450, 8}}}},
       // ICC-based colour spaces (given by reference): the decoded bytes, one per pixel here.
       {"imagemagick-ASCII85Decode.pdf", {{"Im0_1.bin", {256}}}},
@@ -90,7 +91,7 @@ const std::map<std::string, Listing>& expected_files() {
         {"Im3_4.jpg", {1145}},
         {"Im4_5.bin", {256}},
         {"Im5_6.bin", {256}}}},
-      // Fax data is not decoded here: a 16 x 16 1-bit bitmap of the still-encoded bytes.
+      // Group 4 fax data, decoded into a 16 x 16 1-bit bitmap.
       {"imagemagick-CCITTFaxDecode.pdf", {{"Im0_1.bmp", {62 + 4 * 16, 1}}}},
   };
   return expected;
@@ -112,29 +113,29 @@ TEST(CorpusImages, EveryFileWritesItsImages) {
   EXPECT_EQ(with_images, expected_files().size());
 }
 
-TEST(CorpusImages, TheFaxImageKeepsItsEncodedBytes) {
+TEST(CorpusImages, TheFaxImageIsDecoded) {
   const auto path = std::filesystem::path(VELTRIN_CORPUS_DIR) / "imagemagick-CCITTFaxDecode.pdf";
   if (!std::filesystem::exists(path)) GTEST_SKIP() << "the corpus is not beside the project";
   const auto written = export_all(path, true);
   ASSERT_EQ(written.count("Im0_1.bmp"), 1u);
   const std::string bmp = written.at("Im0_1.bmp");
-  // The image stream's bytes, found through the document: its first two are the first row,
-  // stored last.
-  auto doc = testing::open_corpus_file(path, 0);
-  ASSERT_TRUE(doc);
-  std::string raw;
-  for (std::uint32_t objid = 1; objid < 64 && raw.empty(); ++objid) {
-    auto obj = (*doc)->getobj(objid);
-    const PDFStream* stream = obj ? obj->stream_if() : nullptr;
-    const PDFObject* filter = stream ? stream->get("Filter") : nullptr;
-    if (filter && filter->is_array() && !filter->array_if()->empty() &&
-        *(*filter->array_if())[0].name_if() == "CCITTFaxDecode") {
-      raw = std::string(as_chars(stream->get_rawdata()));
+  ASSERT_EQ(bmp.size(), 62u + 4 * 16);
+  // The picture as the page shows it (black is #), top row first.
+  const char* const picture[16] = {
+      "################", "################", "################", "###.########.###",
+      "################", "#######.########", "#######.########", "#######.########",
+      "#######.########", "################", "###.#######.####", "###.######..####",
+      "####.......#####", "################", "################", "################"};
+  for (int y = 0; y < 16; ++y) {
+    std::string row;
+    // Stored bottom-up, four bytes a row; palette entry 0 is black.
+    const std::size_t at = 62 + std::size_t(15 - y) * 4;
+    for (int x = 0; x < 16; ++x) {
+      const bool white = (std::uint8_t(bmp[at + std::size_t(x / 8)]) >> (7 - x % 8)) & 1;
+      row += white ? '.' : '#';
     }
+    EXPECT_EQ(row, picture[y]) << "row " << y;
   }
-  ASSERT_GE(raw.size(), 4u);
-  EXPECT_EQ(bmp.substr(bmp.size() - 4, 2), raw.substr(0, 2));
-  EXPECT_EQ(bmp.substr(bmp.size() - 8, 2), raw.substr(2, 2));
 }
 
 TEST(CorpusImages, SelectedPagesOfTheLongBook) {

@@ -48,6 +48,7 @@ ImageWriter writer_in(const TempDir& dir) {
 }
 
 const std::string kFlate = "<< /Filter /FlateDecode >>";
+const std::string kFax4 = "<< /Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 4 >> >>";
 constexpr std::int32_t kHuge = 100'000;  // 100,000 x 100,000 RGB: far past the ceiling
 
 TEST(ImageExport, KindsOfFiles) {
@@ -93,7 +94,7 @@ TEST(ImageExport, KindsOfFiles) {
       {"full names match exactly", {"<< >>", "wxyz", {2, 2}, 8, {"devicegray"}}, "Im0_1.bin",
        "wxyz"},
       {"gray first", {"<< >>", "wxyz", {2, 2}, 8, {"G", "RGB"}}, "Im0_1.bmp", "yz\0\0wx\0\0"s},
-      {"an indexed image shows its indices",
+      {"an indexed image whose palette is not in its stream shows its indices",
        {kFlate, zlib_compress("wxyz"), {2, 2}, 8, {"Indexed", "DeviceRGB"}},
        "Im0_1.bmp",
        "yz\0\0wx\0\0"s},
@@ -125,10 +126,35 @@ TEST(ImageExport, KindsOfFiles) {
        {"<< >>", "\xF0\x0F", {4, 2}, 1, {"DeviceRGB"}},
        "Im0_1.bmp",
        std::string("\x0F\0\0\0\xF0\0\0\0", 8)},
-      {"fax data stays encoded",
+      {"Group 3 fax data is written as stored",
        {"<< /Filter /CCITTFaxDecode >>", "\x26\xA0", {16, 16}, 1, {}},
+       "Im0_1.bin",
+       "\x26\xA0"},
+      // One coded row of four pixels, black then three white, in a 4 x 2 image.
+      {"Group 4 fax data is decoded; the row it does not reach is white",
+       {kFax4, "\x26\xAA", {4, 2}, 1, {"DeviceGray"}},
        "Im0_1.bmp",
-       std::string(14 * 4, '\0') + std::string("\0\0\0\0\x26\xA0\0\0", 8)},
+       "\xFF\0\0\0\x7F\0\0\0"s},
+      {"fax data is one bit a pixel whatever the bits given",
+       {kFax4, "\x26\xAA", {4, 2}, 8, {"DeviceGray"}},
+       "Im0_1.bmp",
+       "\xFF\0\0\0\x7F\0\0\0"s},
+      {"filters in front of the fax data are undone",
+       {"<< /Filter [/FlateDecode /CCF] /DecodeParms [null << /K -1 /Columns 4 >>] >>",
+        zlib_compress("\x26\xAA"), {4, 2}, 1, {}},
+       "Im0_1.bmp",
+       "\xFF\0\0\0\x7F\0\0\0"s},
+      {"fax data under Decode [1 0]",
+       {"<< /Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 4 >> /Decode [1 0] >>",
+        "\x26\xAA", {4, 2}, 1, {"DeviceGray"}},
+       "Im0_1.bmp",
+       "\0\0\0\0\x80\0\0\0"s},
+      {"fax data that decodes no row is written as stored",
+       {kFax4, "\0\0"s, {4, 2}, 1, {}},
+       "Im0_1.bin",
+       "\0\0"s},
+      {"fax data of an image without a size", {kFax4, "\x26\xAA", {}, 1, {}}, "Im0_1.bin",
+       "\x26\xAA"},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -148,6 +174,155 @@ TEST(ImageExport, KindsOfFiles) {
     }
     EXPECT_EQ(content, c.content) << c.what;
   }
+}
+
+// Pixel rows of the bitmap written for `image` (after the header and palette), or the file's
+// name when it is no bitmap, or the error.
+std::string bitmap_rows(const Image& image, const PDFStream& stream) {
+  TempDir dir;
+  ImageWriter writer = writer_in(dir);
+  const std::string file = export_one(writer, image, stream);
+  if (!file.ends_with(".bmp")) return file;
+  const std::string content = dir.read(file);
+  const std::size_t offset = std::uint8_t(content[10]) | std::uint8_t(content[11]) << 8;
+  return content.substr(offset);
+}
+
+std::string bitmap_rows(const Image& image) {
+  return bitmap_rows(image, stream_of(image.dict, image.raw));
+}
+
+// Indexed images are written with their palette: gray bases as 8-bit bitmaps, RGB and CMYK
+// bases as 24-bit ones (blue, green, red in the file). Rows go bottom-up, padded to 4 bytes.
+TEST(ImageExport, IndexedImagesShowTheirColours) {
+  struct Case {
+    const char* what;
+    Image image;
+    std::string rows;
+  };
+  const std::vector<std::string_view> indexed_rgb{"Indexed", "DeviceRGB"};
+  const std::vector<std::string_view> indexed_gray{"Indexed", "DeviceGray"};
+  const Case cases[] = {
+      {"8 bits over RGB",
+       {"<< /ColorSpace [/Indexed /DeviceRGB 1 <FF0000 00FF00>] >>", "\x00\x01\x01\x00"s,
+        {2, 2}, 8, indexed_rgb},
+       hex("00FF00 0000FF 0000  0000FF 00FF00 0000")},
+      {"1 bit over gray",
+       {"<< /ColorSpace [/Indexed /DeviceGray 1 <40C0>] >>", "\xA0", {4, 1}, 1, indexed_gray},
+       hex("C0 40 C0 40")},
+      {"2 bits over CMYK: white, cyan, yellow, black",
+       {"<< /ColorSpace [/Indexed /DeviceCMYK 3 <00000000 FF000000 0000FF00 000000FF>] >>",
+        "\x1B", {4, 1}, 2, {"Indexed", "DeviceCMYK"}},
+       hex("FFFFFF FFFF00 00FFFF 000000")},
+      {"CMYK entries by the plain formula",
+       {"<< /ColorSpace [/Indexed /DeviceCMYK 0 <80408020>] >>", "\0"s, {1, 1}, 8,
+        {"Indexed", "DeviceCMYK"}},
+       // (255 - c)(255 - k) / 255 for each of C, M, Y against K = 0x20, rounded.
+       hex("6F A7 6F 00")},
+      {"4 bits, abbreviated names inline; an index past hival takes entry hival",
+       {"<< /CS [/I /G 2 <10 20 30>] >>", "\x1F", {2, 1}, 4, {"I", "G"}},
+       hex("20 30 00 00")},
+      {"a short lookup reads its missing bytes as 0",
+       {"<< /ColorSpace [/Indexed /DeviceRGB 1 <FF>] >>", "\x00\x01"s, {2, 1}, 8, indexed_rgb},
+       hex("0000FF 000000 0000")},
+      {"CalRGB base",
+       {"<< /ColorSpace [/Indexed [/CalRGB << /WhitePoint [1 1 1] >>] 0 <010203>] >>", "\0"s,
+        {1, 1}, 8, indexed_rgb},
+       hex("030201 00")},
+      {"Decode [hival 0] reverses the indices",
+       {"<< /ColorSpace [/Indexed /DeviceGray 3 <10 20 30 40>] /Decode [3 0] >>", "\x1B", {4, 1},
+        2, indexed_gray},
+       hex("40 30 20 10")},
+      // Decode spreads the samples' whole range over its two ends.
+      {"Decode [0 1] on 8 bits: entries 0 and 1, split at the middle",
+       {"<< /ColorSpace [/Indexed /DeviceGray 1 <10 20>] /Decode [0 1] >>", "\x7F\x80\xFF",
+        {3, 1}, 8, indexed_gray},
+       hex("10 20 20 00")},
+      {"Decode [1 0] on one bit",
+       {"<< /ColorSpace [/Indexed /DeviceGray 1 <00FF>] /Decode [1 0] >>", "\xA0", {4, 1}, 1,
+        indexed_gray},
+       hex("00 FF 00 FF")},
+      {"rows the data does not reach show entry 0",
+       {"<< /ColorSpace [/Indexed /DeviceGray 1 <77 88>] >>", "\x01", {1, 2}, 8, indexed_gray},
+       hex("77 000000 88 000000")},
+      // Without a palette it can use: as before.
+      {"Lab base, 8 bits: the indices as grays",
+       {"<< /ColorSpace [/Indexed [/Lab << >>] 1 <000000 FFFFFF>] >>", "\x01", {1, 1}, 8,
+        {"Indexed"}},
+       hex("01 000000")},
+      {"Lab base, 2 bits", 
+       {"<< /ColorSpace [/Indexed [/Lab << >>] 1 <000000 FFFFFF>] >>", "\x40", {1, 1}, 2,
+        {"Indexed"}},
+       "Im0_1.bin"},
+      {"a lookup that is no string",
+       {"<< /ColorSpace [/Indexed /DeviceRGB 1 7 0 R] >>", "\x01", {1, 1}, 8, indexed_rgb},
+       hex("01 000000")},
+      {"a colour space named from the page's resources",
+       {"<< /CS /CS0 >>", "\x01", {1, 1}, 8, {"CS0"}},
+       "Im0_1.bin"},
+      // Two-bit rows hold whole bytes: 3 pixels in one byte a row.
+      {"2 bits: the expected size is whole bytes a row",
+       {"<< /Filter /FlateDecode /ColorSpace [/Indexed /DeviceGray 3 <00 55 AA FF>] >>",
+        zlib_compress("\x1B\x1B\x1B"), {3, 2}, 2, indexed_gray},
+       "<decode error: decoded data exceeds expected size (3 > 2)>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(bitmap_rows(c.image), c.rows) << c.what;
+
+  // The lookup as a stream, compressed, and an ICC-based base whose profile gives three
+  // components; a profile of another count is no base to use.
+  const auto with_space = [](PDFObject base, PDFObject lookup) {
+    PDFDict attrs;
+    attrs.emplace("ColorSpace",
+                  PDFObject::array({PDFObject::name("Indexed"), std::move(base),
+                                    PDFObject::integer(1), std::move(lookup)}));
+    return PDFStream(std::move(attrs), Bytes{0x01});
+  };
+  const auto icc = [](std::int64_t n) {
+    PDFDict profile;
+    profile.emplace("N", PDFObject::integer(n));
+    return PDFObject::array(
+        {PDFObject::name("ICCBased"), PDFObject::stream(PDFStream(profile, Bytes{}))});
+  };
+  const PDFObject lookup = PDFObject::stream(stream_of(kFlate, zlib_compress("abcdef")));
+  const Image one{"", "", {1, 1}, 8, indexed_rgb};
+  EXPECT_EQ(bitmap_rows(one, with_space(icc(3), lookup)), "fed\0"s);
+  EXPECT_EQ(bitmap_rows(one, with_space(PDFObject::name("DeviceGray"), lookup)),
+            "b\0\0\0"s);
+  EXPECT_EQ(bitmap_rows(one, with_space(icc(1), lookup)), "b\0\0\0"s);
+  EXPECT_EQ(bitmap_rows(one, with_space(icc(2), lookup)), "\x01\0\0\0"s);
+  const PDFObject broken = PDFObject::stream(stream_of(kFlate, "junk"));
+  EXPECT_EQ(bitmap_rows(one, with_space(icc(3), broken)), "\x01\0\0\0"s);
+}
+
+// A 1-bit gray image, image mask or indexed image whose Decode array is [1 0] shows its samples
+// the other way round; other 1-bit images, and other Decode arrays, are written as they are.
+TEST(ImageExport, OneBitImagesUnderDecode) {
+  struct Case {
+    const char* what;
+    Image image;
+    std::string rows;
+  };
+  const std::string as_stored = "\x0F\0\0\0\xF0\0\0\0"s;
+  const std::string reversed = "\xF0\0\0\0\x0F\0\0\0"s;
+  const Case cases[] = {
+      {"gray", {"<< /Decode [1 0] >>", "\xF0\x0F", {4, 2}, 1, {"DeviceGray"}}, reversed},
+      {"gray, reals", {"<< /Decode [1.0 0.0] >>", "\xF0\x0F", {4, 2}, 1, {"G"}}, reversed},
+      {"CalGray", {"<< /Decode [1 0] >>", "\xF0\x0F", {4, 2}, 1, {"CalGray"}}, reversed},
+      {"image mask", {"<< /ImageMask true /Decode [1 0] >>", "\xF0\x0F", {4, 2}, 1, {}},
+       reversed},
+      {"inline image mask", {"<< /IM true /D [1 0] >>", "\xF0\x0F", {4, 2}, 1, {}}, reversed},
+      {"indexed without a palette", {"<< /Decode [1 0] >>", "\xF0\x0F", {4, 2}, 1, {"Indexed"}},
+       reversed},
+      {"image mask, no Decode", {"<< /ImageMask true >>", "\xF0\x0F", {4, 2}, 1, {}},
+       as_stored},
+      {"gray, Decode [0 1]", {"<< /Decode [0 1] >>", "\xF0\x0F", {4, 2}, 1, {"DeviceGray"}},
+       as_stored},
+      {"RGB", {"<< /Decode [1 0 1 0 1 0] >>", "\xF0\x0F", {4, 2}, 1, {"DeviceRGB"}},
+       as_stored},
+      {"Separation", {"<< /Decode [1 0] >>", "\xF0\x0F", {4, 2}, 1, {"Separation"}},
+       as_stored},
+  };
+  for (const Case& c : cases) EXPECT_EQ(bitmap_rows(c.image), c.rows) << c.what;
 }
 
 TEST(ImageExport, NamesAndNumbers) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/font/cid_font.hpp"
+#include "core/parser/parser.hpp"
 #include "font/ttf_builder.hpp"
 #include "interp/font_fingerprint.hpp"
 #include "interp/page_fixture.hpp"
@@ -229,6 +230,51 @@ TEST(Resources, XObjectsAndJbig2Globals) {
   ASSERT_TRUE(im4->is_array());
   EXPECT_EQ(im4->array_if()->at(0), PDFObject::ref(58, 0));
   EXPECT_TRUE(globals(&im4->array_if()->at(1))->is_stream());
+}
+
+// The two steps the image loading takes for JBIG2 images, on their own.
+TEST(Resources, Jbig2FilterAndGlobals) {
+  const auto doc = resources_document();
+  ASSERT_TRUE(doc);
+  const auto stream = [&](std::uint32_t objid) {
+    auto obj = doc->getobj(objid);
+    EXPECT_TRUE(obj && obj->is_stream()) << objid;
+    return obj ? *obj->stream_if() : PDFStream{};
+  };
+  const auto with_filter = [](std::string_view syntax) {
+    PDFParser parser = PDFParser::from_bytes(as_bytes(syntax));
+    Result<PDFObject> filter = parser.parse_object();
+    PDFDict attrs;
+    if (filter) attrs.emplace("Filter", std::move(*filter));
+    return PDFStream(std::move(attrs), Bytes{});
+  };
+  const std::pair<const char*, bool> filters[] = {
+      {"/jbig2decode", true},          {"[/FlateDecode /JBIG2Decode]", true},
+      {"/FlateDecode", false},         {"[/JBIG2]", false},
+      {"(JBIG2Decode)", false},        {"57 0 R", false},
+  };
+  for (const auto& [syntax, expected] : filters) {
+    EXPECT_EQ(stream_has_jbig2_filter(with_filter(syntax)), expected) << syntax;
+  }
+  EXPECT_FALSE(stream_has_jbig2_filter(PDFStream{}));
+
+  // Globals by reference become the stream itself, through a parameter array given by
+  // reference as well.
+  const auto globals_of = [](const PDFObject& parms) -> const PDFObject* {
+    return parms.dict_if() ? dict_get(*parms.dict_if(), "JBIG2Globals") : nullptr;
+  };
+  const std::optional<PDFStream> direct = resolve_jbig2_globals(stream(50), *doc);
+  ASSERT_TRUE(direct);
+  const PDFObject* g = globals_of(*direct->get("DecodeParms"));
+  ASSERT_TRUE(g && g->is_stream());
+  EXPECT_EQ(std::string(as_chars(g->stream_if()->get_rawdata())), "globals");
+  const std::optional<PDFStream> chained = resolve_jbig2_globals(stream(52), *doc);
+  ASSERT_TRUE(chained);
+  ASSERT_TRUE(chained->get("DecodeParms")->is_array());
+  EXPECT_TRUE(globals_of(chained->get("DecodeParms")->array_if()->at(1))->is_stream());
+  // Not a JBIG2 image, or nothing to resolve: nothing to copy.
+  EXPECT_FALSE(resolve_jbig2_globals(stream(51), *doc));
+  EXPECT_FALSE(resolve_jbig2_globals(with_filter("/JBIG2Decode"), *doc));
 }
 
 TEST(Resources, DecodeParametersSharingReferencesLevelByLevelStayBounded) {
