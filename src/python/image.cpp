@@ -1,8 +1,13 @@
 // ImageWriter for Python: one core writer behind a mutex, exporting one image stream per call.
 // The interpreter lock is held for the whole export, so calls are serialised by it too; the
 // mutex keeps the writer's numbering whole whatever the caller does.
+//
+// The byte budget that bounds an export run is kept per document: a program that writes the
+// images of a whole collection through one writer is held back on a document that writes too
+// much, not on every document after the first few gigabytes.
 #include "python/image.hpp"
 
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -11,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/image/image_budget.hpp"
 #include "core/image/image_writer.hpp"
 #include "core/interp/image_entries.hpp"
 #include "python/args.hpp"
@@ -28,6 +34,7 @@ struct PyImageWriter {
   // to be trusted.
   bool poisoned = false;
   ImageWriter writer;
+  DocumentImageBudgets budgets;
 };
 
 ImageSize arg_srcsize(py::handle value) {
@@ -65,9 +72,10 @@ py::str export_image(PyImageWriter& self, py::handle name, py::handle stream, py
   const PyPDFStream& py_stream = stream.cast<const PyPDFStream&>();
   // A stream of a document may give its filters and their parameters by reference.
   std::optional<PDFStream> resolved;
+  PDFDocument::Ptr doc;
   if (py::isinstance<PyPDFDocument>(py_stream.doc)) {
-    resolved = resolve_image_entries(py_stream.stream,
-                                     *py_stream.doc.cast<const PyPDFDocument&>().inner);
+    doc = py_stream.doc.cast<const PyPDFDocument&>().inner;
+    resolved = resolve_image_entries(py_stream.stream, *doc);
   }
   const PDFStream& core_stream = resolved ? *resolved : py_stream.stream;
   const ImageSize size = arg_srcsize(srcsize);
@@ -79,7 +87,8 @@ py::str export_image(PyImageWriter& self, py::handle name, py::handle stream, py
   if (self.poisoned) throw std::runtime_error("ImageWriter mutex poisoned");
   Result<std::string> out;
   try {
-    out = self.writer.export_image(name_text, core_stream, size, bits_value, views);
+    out = self.writer.export_image(name_text, core_stream, size, bits_value, views,
+                                   self.budgets.for_document(doc));
   } catch (...) {
     self.poisoned = true;
     throw;
@@ -106,7 +115,17 @@ void register_image_writer_class(py::module_& m) {
       .def("export_image", &export_image,
            "export_image(self, name, stream, srcsize=None, bits=8, colorspace=None)\n--\n\n",
            py::arg("name"), py::arg("stream"), py::arg("srcsize") = py::none(),
-           py::arg("bits") = 8, py::arg("colorspace") = py::none());
+           py::arg("bits") = 8, py::arg("colorspace") = py::none())
+      // For the tests: the bytes each document may write from now on, every count restarted.
+      .def("_set_byte_budget",
+           [](PyImageWriter& self, py::handle nbytes) {
+             const std::int64_t value = arg_int_in(nbytes, "nbytes", 0,
+                                                   std::numeric_limits<std::int64_t>::max(),
+                                                   "not negative");
+             std::lock_guard lock(self.mutex);
+             self.budgets.reset(std::uint64_t(value));
+           },
+           "_set_byte_budget(self, nbytes)\n--\n\n", py::arg("nbytes"));
 }
 
 }  // namespace veltrin::python

@@ -142,3 +142,41 @@ def test_parameters_given_by_reference_are_followed(tmp_path):
     # A reference that leads nowhere counts as missing: the data then passes the expected size.
     with pytest.raises(ValueError, match="decoded data exceeds expected size"):
         writer.export_image("Im", doc.getobj(9), (3, 2), 8, ["DeviceGray"])
+
+
+def test_the_byte_budget_is_kept_per_document(tmp_path):
+    import pdfgen
+
+    # A 2 x 2 gray bitmap file is 1078 + 2 * 4 bytes.
+    image = "/Subtype /Image /Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray"
+    pdf = pdfgen.simple_pdf({5: (image, b"wxyz"), 6: ("/Subtype /Image /Filter /DCTDecode", b"j")})
+    first, second = _veltrin.PDFDocument(pdf), _veltrin.PDFDocument(pdf)
+    writer = _veltrin.ImageWriter(str(tmp_path))
+    writer._set_byte_budget(2 * 1086)
+    spent = (r"^Failed to export image: invalid argument: image export budget of 2172 bytes "
+             r"used up$")
+
+    def export(doc, n=5):
+        return writer.export_image("Im", doc.getobj(n), (2, 2), 8, ["DeviceGray"])
+
+    assert [export(first), export(first)] == ["Im_1.bmp", "Im_2.bmp"]
+    with pytest.raises(ValueError, match=spent):
+        export(first)
+    # Another document has a budget of its own ...
+    assert [export(second), export(second)] == ["Im_3.bmp", "Im_4.bmp"]
+    with pytest.raises(ValueError, match=spent):
+        export(second)
+    # ... while the first stays refused, however small its next file.
+    with pytest.raises(ValueError, match=spent):
+        export(first, 6)
+    # Streams that carry no document share one budget.
+    loose = _veltrin.PDFStream({}, b"wxyz")
+    assert writer.export_image("Im", loose, (2, 2), 8, ["DeviceGray"]) == "Im_5.bmp"
+    assert writer.export_image("Im", loose, (2, 2), 8, ["DeviceGray"]) == "Im_6.bmp"
+    with pytest.raises(ValueError, match=spent):
+        writer.export_image("Im", _veltrin.PDFStream({}, b"wxyz"), (2, 2), 8, ["DeviceGray"])
+    assert len(os.listdir(tmp_path)) == 6
+
+    # Without the test hook the budget is the run's limit.
+    other = _veltrin.ImageWriter(str(tmp_path / "other"))
+    assert other.export_image("Im", first.getobj(5), (2, 2), 8, ["DeviceGray"]) == "Im_1.bmp"

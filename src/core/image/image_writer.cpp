@@ -109,16 +109,6 @@ Result<ImageWriter> ImageWriter::create(std::filesystem::path outdir,
   return ImageWriter(std::move(outdir), byte_budget);
 }
 
-Result<void> ImageBudget::take(std::uint64_t size) {
-  if (!spent_ && size <= limit_ - used_) {
-    used_ += size;
-    return {};
-  }
-  spent_ = true;
-  return fail(PdfError::invalid_argument("image export budget of " + std::to_string(limit_) +
-                                         " bytes used up"));
-}
-
 std::filesystem::path ImageWriter::next_path(std::string_view name, std::string_view ext) {
   ++seq_;
   return outdir_ / image_file_name(name, seq_, ext);

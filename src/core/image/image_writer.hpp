@@ -16,6 +16,7 @@
 #include "core/error/error.hpp"
 #include "core/image/bmp_writer.hpp"
 #include "core/image/filters.hpp"
+#include "core/image/image_budget.hpp"
 #include "core/limits.hpp"
 #include "core/model/bytes.hpp"
 #include "core/model/objects.hpp"
@@ -51,25 +52,6 @@ std::optional<std::uint64_t> expected_image_len_uncapped(std::int32_t width, std
 
 // One byte per row for the first filter whose parameters ask for predictor 2 or 10 and above.
 std::uint64_t predictor_overhead(const FilterList& filters, std::int32_t height);
-
-// What an export run may still write: at most `limit` bytes of files in all. Once a file would
-// have passed it, it is spent and every later file is refused.
-class ImageBudget {
- public:
-  explicit ImageBudget(std::uint64_t limit = limits::kMaxImageExportBytes) : limit_(limit) {}
-
-  // Counts a file of `size` bytes; a file that does not fit spends the budget. InvalidArgument
-  // "image export budget of {} bytes used up" when refused.
-  Result<void> take(std::uint64_t size);
-  bool spent() const { return spent_; }
-  std::uint64_t used() const { return used_; }
-  std::uint64_t limit() const { return limit_; }
-
- private:
-  std::uint64_t limit_;
-  std::uint64_t used_ = 0;
-  bool spent_ = false;
-};
 
 class ImageWriter {
  public:

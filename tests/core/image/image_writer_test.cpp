@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/image/image_budget.hpp"
 #include "core/image/image_writer.hpp"
 #include "image_support.hpp"
 #include "support/codec_encoders.hpp"
@@ -392,6 +393,46 @@ TEST(ImageExport, ByteBudget) {
   Result<ImageWriter> plain = ImageWriter::create(other.path());
   ASSERT_TRUE(plain);
   EXPECT_EQ(export_one(*plain, jpeg), "Im0_1.jpg");
+}
+
+// A writer that outlives many documents counts each apart; a document known by an address that
+// an earlier, finished document had is a new one.
+TEST(ImageExport, BudgetsPerDocument) {
+  DocumentImageBudgets budgets(100);
+  // Documents are known by their address alone: stand-ins at chosen addresses, owned by an int
+  // and never read.
+  alignas(std::max_align_t) static char storage[300];
+  const auto document_at = [](std::size_t place, int owner) {
+    return std::shared_ptr<const PDFDocument>(std::make_shared<int>(owner),
+                                              reinterpret_cast<const PDFDocument*>(&storage[place]));
+  };
+  const auto second = document_at(1, 2);
+  {
+    const auto first = document_at(0, 1);
+    ASSERT_TRUE(budgets.for_document(first).take(80));
+    EXPECT_FALSE(budgets.for_document(first).take(30));
+    EXPECT_TRUE(budgets.for_document(second).take(100));  // a budget of its own
+    EXPECT_FALSE(budgets.for_document(second).take(1));
+    EXPECT_TRUE(budgets.for_document(nullptr).take(60));  // and one for no document
+    EXPECT_FALSE(budgets.for_document(nullptr).take(60));
+    const std::shared_ptr<const PDFDocument> same = first;
+    EXPECT_TRUE(budgets.for_document(same).spent());
+  }
+  // A new document where the first one was, once that is gone, starts afresh.
+  const auto reborn = document_at(0, 3);
+  EXPECT_FALSE(budgets.for_document(reborn).spent());
+  EXPECT_TRUE(budgets.for_document(reborn).take(100));
+  EXPECT_TRUE(budgets.for_document(second).spent());
+
+  // Documents that are gone do not pile up.
+  for (std::size_t i = 2; i < 300; ++i) (void)budgets.for_document(document_at(i, int(i)));
+  EXPECT_LE(budgets.size(), 64u);
+  EXPECT_TRUE(budgets.for_document(second).spent());
+
+  budgets.reset(10);
+  EXPECT_FALSE(budgets.for_document(second).spent());
+  EXPECT_FALSE(budgets.for_document(second).take(11));
+  EXPECT_TRUE(budgets.for_document(nullptr).take(10));
 }
 
 TEST(ImageExport, CreatesTheDirectory) {
