@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "api/doc_builder.hpp"
 #include "bench_files.hpp"
 #include "bench_timing.hpp"
 #include "core/api/extract_tables.hpp"
 #include "core/api/options.hpp"
 #include "core/document/catalog.hpp"
 #include "core/document/page_index.hpp"
+#include "support/doc_builder.hpp"
 #include "support/page_geometries.hpp"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "core/layout/analysis/line_grouping.hpp"
 #include "core/layout/params.hpp"
 #include "core/layout/types.hpp"
-#include "layout/literal_grouping.hpp"
+#include "support/literal_grouping.hpp"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "corpus/corpus_support.hpp"
+#include "support/corpus_support.hpp"
 #include "support/layout_digest.hpp"
 
 int main(int argc, char** argv) {

@@ -18,7 +18,7 @@
 #include "core/layout/analysis/textbox_grouping.hpp"
 #include "core/layout/params.hpp"
 #include "core/layout/types.hpp"
-#include "layout/literal_textbox_grouping.hpp"
+#include "support/literal_textbox_grouping.hpp"
 
 namespace {
 

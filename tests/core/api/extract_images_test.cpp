@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/api/extract_images.hpp"
-#include "doc_builder.hpp"
 #include "image/image_support.hpp"
+#include "support/doc_builder.hpp"
 
 namespace veltrin::testing {
 namespace {

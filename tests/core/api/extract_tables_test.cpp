@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/api/extract_tables.hpp"
-#include "doc_builder.hpp"
+#include "support/doc_builder.hpp"
 #include "table_fixtures.hpp"
 
 namespace veltrin::testing {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/api/extract_text.hpp"
-#include "doc_builder.hpp"
+#include "support/doc_builder.hpp"
 
 namespace veltrin::testing {
 namespace {

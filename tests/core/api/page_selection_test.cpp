@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/api/page_order.hpp"
-#include "doc_builder.hpp"
+#include "support/doc_builder.hpp"
 
 namespace veltrin::testing {
 namespace {

@@ -16,8 +16,8 @@
 
 #include "core/api/page_stream.hpp"
 #include "core/api/stream_hooks.hpp"
-#include "doc_builder.hpp"
 #include "stream_support.hpp"
+#include "support/doc_builder.hpp"
 
 namespace veltrin::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include "core/api/options.hpp"
 #include "core/api/process_page.hpp"
 #include "core/layout/table/edge_probe.hpp"
-#include "doc_builder.hpp"
+#include "support/doc_builder.hpp"
 
 namespace veltrin::testing {
 namespace {

@@ -15,7 +15,7 @@
 #include "core/api/stream_hooks.hpp"
 #include "core/document/page.hpp"
 #include "core/interp/resource_manager.hpp"
-#include "doc_builder.hpp"
+#include "support/doc_builder.hpp"
 
 namespace veltrin::testing {
 

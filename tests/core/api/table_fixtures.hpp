@@ -8,7 +8,7 @@
 
 #include "core/layout/table/settings.hpp"
 #include "core/layout/table/table.hpp"
-#include "doc_builder.hpp"
+#include "support/doc_builder.hpp"
 
 namespace veltrin::testing {
 

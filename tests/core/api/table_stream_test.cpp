@@ -10,8 +10,8 @@
 #include "core/api/extract_tables.hpp"
 #include "core/api/stream_hooks.hpp"
 #include "core/api/table_stream.hpp"
-#include "doc_builder.hpp"
 #include "stream_support.hpp"
+#include "support/doc_builder.hpp"
 #include "table_fixtures.hpp"
 
 namespace veltrin::testing {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "corpus_support.hpp"
+#include "support/corpus_support.hpp"
 
 namespace veltrin {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/font/cid_font.hpp"
-#include "corpus_support.hpp"
+#include "support/corpus_support.hpp"
 
 namespace veltrin {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/api/extract_images.hpp"
-#include "corpus_support.hpp"
 #include "image/image_support.hpp"
+#include "support/corpus_support.hpp"
 
 namespace veltrin {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "core/font/cid_font.hpp"
 #include "core/interp/interpreter.hpp"
-#include "corpus_support.hpp"
 #include "interp/recording_device.hpp"
+#include "support/corpus_support.hpp"
 
 namespace veltrin {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "corpus_support.hpp"
+#include "support/corpus_support.hpp"
 #include "support/layout_digest.hpp"
 
 namespace veltrin {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/document/labels.hpp"
-#include "corpus_support.hpp"
+#include "support/corpus_support.hpp"
 #include "support/object_seen.hpp"
 #include "support/objstm_pdf.hpp"
 #include "support/pdf_writer.hpp"

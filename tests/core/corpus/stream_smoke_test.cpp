@@ -14,7 +14,7 @@
 #include "core/api/stream_hooks.hpp"
 #include "core/api/table_stream.hpp"
 #include "core/document/page_index.hpp"
-#include "corpus_support.hpp"
+#include "support/corpus_support.hpp"
 #include "support/page_geometries.hpp"
 
 namespace veltrin {

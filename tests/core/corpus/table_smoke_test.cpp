@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/api/extract_tables.hpp"
-#include "corpus_support.hpp"
+#include "support/corpus_support.hpp"
 #include "support/page_geometries.hpp"
 
 namespace veltrin {

@@ -13,7 +13,7 @@
 #include "core/converter/text.hpp"
 #include "core/document/page_index.hpp"
 #include "core/interp/resource_manager.hpp"
-#include "corpus_support.hpp"
+#include "support/corpus_support.hpp"
 
 namespace veltrin {
 namespace {

@@ -17,7 +17,7 @@
 #include "core/converter/xml.hpp"
 #include "core/document/page_index.hpp"
 #include "core/interp/resource_manager.hpp"
-#include "corpus_support.hpp"
+#include "support/corpus_support.hpp"
 #include "support/file_sink.hpp"
 
 namespace veltrin {

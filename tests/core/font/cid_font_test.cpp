@@ -15,7 +15,7 @@
 #include "core/utils/text.hpp"
 #include "font_dicts.hpp"
 #include "support/allocation_counter.hpp"
-#include "ttf_builder.hpp"
+#include "support/ttf_builder.hpp"
 
 namespace veltrin {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ttf_builder.hpp"
+#include "support/ttf_builder.hpp"
 
 namespace veltrin {
 namespace {

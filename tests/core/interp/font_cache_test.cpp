@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/font/cid_font.hpp"
-#include "font/ttf_builder.hpp"
 #include "interp/font_fingerprint.hpp"
 #include "interp/page_fixture.hpp"
+#include "support/ttf_builder.hpp"
 
 namespace veltrin {
 namespace {

@@ -16,7 +16,7 @@
 #include "core/layout/analysis/box_grouping.hpp"
 #include "core/layout/analysis/line_grouping.hpp"
 #include "core/layout/analysis/overlap_index.hpp"
-#include "literal_grouping.hpp"
+#include "support/literal_grouping.hpp"
 
 namespace veltrin {
 namespace {

@@ -12,7 +12,7 @@
 #include "core/layout/analysis/group_order.hpp"
 #include "core/layout/analysis/textbox_grouping.hpp"
 #include "group_support.hpp"
-#include "literal_textbox_grouping.hpp"
+#include "support/literal_textbox_grouping.hpp"
 
 namespace veltrin {
 namespace {

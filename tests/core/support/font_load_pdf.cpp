@@ -2,8 +2,8 @@
 
 #include <zlib.h>
 
-#include "font/ttf_builder.hpp"
 #include "support/pdf_writer.hpp"
+#include "support/ttf_builder.hpp"
 
 namespace veltrin::testing {
 
