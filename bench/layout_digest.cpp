@@ -1,5 +1,5 @@
 // Writes the digest of everything the shared corpus gives (whole-document text, every layout
-// item of every page, the tables; see tests/core/support/layout_digest.hpp) for the corpus test
+// item of every page, the tables; see testkit/support/layout_digest.hpp) for the corpus test
 // to compare against:
 //
 //   build/bench/layout_digest tests/core/corpus/layout_digest.txt

@@ -1,4 +1,4 @@
-// Prints the digest of random record pages (tests/core/support/random_pages_digest.hpp) taken the
+// Prints the digest of random record pages (testkit/support/random_pages_digest.hpp) taken the
 // plain way: each page's records materialised into items, the page analysed, and the text
 // writer run on it. tests/core/layout/random_pages_digest.txt holds what the code before the
 // lean glyph path printed; the test reads the records the other ways and compares.
