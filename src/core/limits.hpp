@@ -47,11 +47,13 @@ inline constexpr std::size_t kMaxPropertyValues = 10'000;
 // Decoded size of one stream; the image export uses the same ceiling.
 inline constexpr std::size_t kMaxDecodedStreamSize = 268'435'456;
 
-// Bytes one image export run may write in all (one ImageWriter: a whole-document export, or one
-// Python ImageWriter over its life). Each file is held to kMaxDecodedStreamSize, but a page that
-// draws one large image many times would otherwise write it once per draw and fill any disk.
-// An export whose file would pass it is skipped, as a failed export is (the image stays in its
-// page), and so is every later export of the run, without decoding.
+// Bytes one image export run may write in all (one whole-document export call; a Python
+// ImageWriter counts them for each document it writes from, and once for streams that carry no
+// document). The decoded data of each image is held to kMaxDecodedStreamSize (an indexed image's
+// bitmap, its colours in place of its indices, can be a few times larger, within the BMP format's
+// 4 GiB), but a page that draws one large image many times would otherwise write it once per draw
+// and fill any disk. An export whose file would pass it is skipped, as a failed export is (the
+// image stays in its page), and so is every later export of the run, without decoding.
 inline constexpr std::uint64_t kMaxImageExportBytes = std::uint64_t{4} << 30;
 
 // Characters of an image's name that go into the name of its exported file. Names come from the
@@ -71,10 +73,11 @@ inline constexpr std::size_t kMaxPageContentBytes = kMaxDecodedStreamSize;
 // so is every later one on the page.
 inline constexpr std::size_t kMaxPageFontProgramBytes = kMaxDecodedStreamSize;
 
-// Pixels in one line of a Group 4 fax image decoded for a caller. The decoder keeps lines at a
-// byte per pixel and a single coded bit can complete a whole line, so the width multiplies the
-// work and memory every coded bit may cause. Fax and scan widths stay far below it. What the
-// fax decoders produce for a caller is bounded by kMaxDecodedStreamSize, counted as packed rows.
+// Pixels in one line of a Group 4 fax image decoded for a caller or for image export (which
+// writes wider data as stored). The decoder keeps lines at a byte per pixel and a single coded
+// bit can complete a whole line, so the width multiplies the work and memory every coded bit may
+// cause. Fax and scan widths stay far below it. What the fax decoders produce is bounded by
+// kMaxDecodedStreamSize, counted as packed rows.
 inline constexpr std::size_t kMaxFaxLineWidth = std::size_t{1} << 20;
 
 // Entries one expanded range may produce (cidrange, bfrange).

@@ -42,8 +42,12 @@ std::optional<Bytes> decode_fax_image(ByteView coded, const FaxParams& params,
       std::uint64_t(params.columns) > limits::kMaxFaxLineWidth || width < 1 || height < 1) {
     return std::nullopt;
   }
-  const std::uint64_t wanted =
+  std::uint64_t wanted =
       params.rows && *params.rows >= 1 ? std::min<std::uint64_t>(*params.rows, height) : height;
+  // Every coded row costs its whole width: coded rows far wider than the image are held, as the
+  // fax decoders are, to the decoded-size ceiling counted in packed rows.
+  const std::uint64_t coded_row_bytes = (std::uint64_t(params.columns) + 7) / 8;
+  wanted = std::min(wanted, limits::kMaxDecodedStreamSize / coded_row_bytes);
   const std::size_t row_bytes = (std::size_t(width) + 7) / 8;
   // Samples of a white pixel: 1 unless BlackIs1 says black is 1.
   const std::uint8_t white = params.black_is_1 ? 0x00 : 0xFF;
@@ -59,7 +63,8 @@ std::optional<Bytes> decode_fax_image(ByteView coded, const FaxParams& params,
     for (const CompletedLine& line : parser.take_completed_lines()) {
       if (rows == wanted) break;
       std::uint8_t* row = out.data() + rows * row_bytes;
-      for (std::size_t x = 0; x < shown; ++x) {
+      const std::size_t n = std::min(shown, line.bits.size());
+      for (std::size_t x = 0; x < n; ++x) {
         // Pixel values are 1 for white and 0 for black.
         const bool sample_set = (line.bits[x] == 0) == params.black_is_1;
         const std::uint8_t mask = std::uint8_t(0x80u >> (x % 8));

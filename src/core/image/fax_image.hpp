@@ -26,10 +26,12 @@ FaxParams fax_params(const PDFDict* params);
 // Decodes Group 4 data into `height` rows of `width` pixels, one bit a pixel with the first in
 // the most significant bit, each row a whole number of bytes: a black pixel is a 0 bit, or a 1
 // bit with BlackIs1. Coded rows are cut or padded with white to the width; rows the data does
-// not reach are white, rows past the height (or past Rows) are not decoded. Decoding stops at
-// the end-of-block code or the end of the data. Nothing for Group 3 (K >= 0), for a coded width
-// below 1 or above limits::kMaxFaxLineWidth, or when not one row decodes. `width` and `height`
-// are at least 1, and the packed rows are the caller's bounded expected size.
+// not reach are white. Rows past the height or past Rows are not decoded, nor rows past the
+// decoded-size ceiling counted in packed coded rows (which only coded rows far wider than the
+// image reach). Decoding stops at the end-of-block code or the end of the data. Nothing for
+// Group 3 (K >= 0), for a coded width below 1 or above limits::kMaxFaxLineWidth, or when not one
+// row decodes. `width` and `height` are at least 1, and the packed rows are the caller's bounded
+// expected size.
 std::optional<Bytes> decode_fax_image(ByteView coded, const FaxParams& params,
                                       std::uint32_t width, std::uint32_t height);
 
