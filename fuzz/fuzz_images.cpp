@@ -68,6 +68,10 @@ const char* const kDicts[] = {
     "<< /Filter [/FlateDecode /DCTDecode] >>",
     "<< /Filter /JBIG2Decode >>",
     "<< /Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 16 >> >>",
+    "<< /Filter [/FlateDecode /CCF] /DecodeParms [null << /K -1 /Columns 7 /Rows 2 /BlackIs1 true "
+    "/EncodedByteAlign true >>] /Decode [1 0] >>",
+    "<< /ColorSpace [/Indexed /DeviceRGB 3 <FF0000 00FF00 0000FF FFFF>] /Filter /FlateDecode >>",
+    "<< /CS [/I /CMYK 300 <00000000 FFFFFFFF>] /Decode [1 0] >>",
     "<< /Filter /Crypt /DecodeParms << /Predictor 2 /BitsPerComponent 8 /Colors -3 >> >>",
     "<< >>",
 };
@@ -84,6 +88,8 @@ const Shape kShapes[] = {
     {{2, 2}, 8, {"DeviceCMYK"}},      {{std::nullopt, 4}, 8, {"G"}},
     {{100000, 100000}, 8, {"RGB"}},   {{9, 9}, 16, {"ICCBased"}},
     {{-1, 3}, 8, {"DeviceGray"}},     {{65536, 4}, 1, {"DeviceGray"}},
+    {{7, 3}, 2, {"Indexed", "DeviceRGB"}}, {{5, 5}, 4, {"I", "CMYK"}},
+    {{33, 9}, 1, {"Indexed", "DeviceGray"}},
 };
 
 void export_stream(const std::uint8_t* data, std::size_t size, std::uint64_t h) {
@@ -139,16 +145,26 @@ std::vector<std::string> fuzz_seed_inputs() {
       "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
       "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
       "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]"
-      "/Resources<</XObject<</Im1 4 0 R/Im2 5 0 R>>>>/Contents 6 0 R>>endobj\n"
+      "/Resources<</XObject<</Im1 4 0 R/Im2 5 0 R/Im3 7 0 R/Im4 8 0 R>>>>/Contents 6 0 R>>endobj\n"
       "4 0 obj<</Type/XObject/Subtype/Image/Width 2/Height 2/BitsPerComponent 8"
       "/ColorSpace/DeviceRGB/Filter/ASCIIHexDecode/Length 25>>stream\n"
       "FF000000FF000000FFFFFFFF>\nendstream endobj\n"
       "5 0 obj<</Type/XObject/Subtype/Image/Width 8/Height 1/BitsPerComponent 1"
       "/ImageMask true/Filter/RunLengthDecode/Length 3>>stream\n"
       "\x00\xA5\x80\nendstream endobj\n"
-      "6 0 obj<</Length 95>>stream\n"
+      "6 0 obj<</Length 111>>stream\n"
       "q 20 0 0 20 10 10 cm /Im1 Do Q q 8 0 0 1 50 50 cm /Im2 Do Q\n"
       "BI /W 1 /H 1 /BPC 8 /CS /G ID z EI\n"
-      "endstream endobj\ntrailer<</Root 1 0 R>>\n%%EOF\n";
+      "/Im3 Do /Im4 Do\n"
+      "endstream endobj\n"
+      // An indexed image, its palette by reference, and a Group 4 fax image of two rows.
+      "7 0 obj<</Type/XObject/Subtype/Image/Width 4/Height 2/BitsPerComponent 2"
+      "/ColorSpace[/Indexed/DeviceRGB 3 9 0 R]/Length 2>>stream\n"
+      "\x1B\xE4\nendstream endobj\n"
+      "8 0 obj<</Type/XObject/Subtype/Image/Width 4/Height 2/BitsPerComponent 1"
+      "/ColorSpace/DeviceGray/Filter/CCITTFaxDecode/DecodeParms<</K -1/Columns 4>>/Length 3>>"
+      "stream\n\x26\xAB\xC0\nendstream endobj\n"
+      "9 0 obj<FF0000 00FF00 0000FF FFFFFF>endobj\n"
+      "trailer<</Root 1 0 R>>\n%%EOF\n";
   return {std::string(kSeed, sizeof kSeed - 1)};
 }

@@ -68,7 +68,8 @@ std::optional<Bytes> decode_fax_image(ByteView coded, const FaxParams& params,
         // Pixel values are 1 for white and 0 for black.
         const bool sample_set = (line.bits[x] == 0) == params.black_is_1;
         const std::uint8_t mask = std::uint8_t(0x80u >> (x % 8));
-        row[x / 8] = sample_set ? std::uint8_t(row[x / 8] | mask) : std::uint8_t(row[x / 8] & ~mask);
+        row[x / 8] =
+            sample_set ? std::uint8_t(row[x / 8] | mask) : std::uint8_t(row[x / 8] & ~mask);
       }
       ++rows;
     }

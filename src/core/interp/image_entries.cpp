@@ -110,7 +110,9 @@ struct EntryWalk {
     base = array_of(base, [](const PDFObject& o) { return o.is_name() || o.is_stream(); });
     if (PDFArray* parts = base.array_if(); parts != nullptr && parts->size() >= 2) {
       if (PDFStream* profile = (*parts)[1].stream_if()) {
-        if (auto n = profile->attrs.find("N"); n != profile->attrs.end()) n->second = plain(n->second);
+        if (auto n = profile->attrs.find("N"); n != profile->attrs.end()) {
+          n->second = plain(n->second);
+        }
       }
     }
     (*array)[2] = plain((*array)[2]);
@@ -206,9 +208,12 @@ std::optional<PDFStream> resolve_image_entries(const PDFStream& stream, const PD
       it->second = walk.colorspace(it->second);
     }
   }
-  if (auto it = out.attrs.find("Filter"); it != out.attrs.end()) it->second = walk.names(it->second);
+  if (auto it = out.attrs.find("Filter"); it != out.attrs.end()) {
+    it->second = walk.names(it->second);
+  }
   if (auto it = out.attrs.find("Decode"); it != out.attrs.end()) {
-    it->second = walk.array_of(it->second, [](const PDFObject& o) { return o.number_if().has_value(); });
+    it->second =
+        walk.array_of(it->second, [](const PDFObject& o) { return o.number_if().has_value(); });
   }
   walk.jbig2 = stream_has_jbig2_filter(out);
   if (auto it = out.attrs.find("DecodeParms"); it != out.attrs.end()) {

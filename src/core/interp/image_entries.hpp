@@ -16,9 +16,9 @@ namespace veltrin {
 // names of a colour-space array; of an indexed one also its base with the N of an ICC profile,
 // its highest index and its lookup), Filter and each filter name, Decode and its numbers,
 // DecodeParms, each element of a DecodeParms array and the entries inside each parameter
-// dictionary, JBIG2Globals of a JBIG2 image among them. A reference that cannot be followed, or leads to a value of the wrong kind,
-// stays as it is and so counts as missing. Nothing when no entry is a reference, so that the
-// common image costs no copy.
+// dictionary, JBIG2Globals of a JBIG2 image among them. A reference that cannot be followed, or
+// leads to a value of the wrong kind, stays as it is and so counts as missing. Nothing when no
+// entry is a reference, so that the common image costs no copy.
 std::optional<PDFStream> resolve_image_entries(const PDFStream& stream, const PDFDocument& doc);
 
 // The Filter entry is the name JBIG2Decode in any letter case, or an array holding one.
