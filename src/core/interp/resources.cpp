@@ -251,12 +251,13 @@ SharedStream load_xobject(const ResourceDicts& resources, std::string_view name,
   } else {
     return nullptr;
   }
+  if (doc == nullptr) return stream;
   const PDFObject* subtype = stream->get("Subtype");
-  if (doc != nullptr && subtype != nullptr && subtype->name_if() != nullptr &&
-      *subtype->name_if() == "Image") {
-    if (auto resolved = resolve_image_entries(*stream, *doc)) {
-      stream = std::make_shared<const PDFStream>(std::move(*resolved));
-    }
+  const bool image =
+      subtype != nullptr && subtype->name_if() != nullptr && *subtype->name_if() == "Image";
+  if (auto resolved = image ? resolve_image_entries(*stream, *doc)
+                            : resolve_jbig2_globals(*stream, *doc)) {
+    stream = std::make_shared<const PDFStream>(std::move(*resolved));
   }
   return stream;
 }

@@ -46,8 +46,9 @@ struct ResourceDicts {
 ResourceDicts open_resources(SharedDict dict, const PDFDocument* doc);
 
 // The XObject of resource name `name`, ready to draw: its stream, with the entries of an image
-// that are given by reference followed (resolve_image_entries); null when the name is missing
-// or its entry is not a stream.
+// that are given by reference followed (resolve_image_entries), and the JBIG2 globals of any
+// other stream with a JBIG2 filter made direct (resolve_jbig2_globals); null when the name is
+// missing or its entry is not a stream.
 SharedStream load_xobject(const ResourceDicts& resources, std::string_view name,
                           const PDFDocument* doc);
 

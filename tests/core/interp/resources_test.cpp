@@ -38,7 +38,7 @@ PDFDocument::Ptr resources_document() {
   w.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   w.object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
   w.object(3,
-           "<< /Font 4 0 R /XObject << /Im1 50 0 R /Im2 51 0 R /Im3 52 0 R /Im4 57 0 R "
+           "<< /Font 4 0 R /XObject << /Im1 50 0 R /Im2 51 0 R /Im3 52 0 R /Im4 57 0 R /X5 59 0 R "
            "/NotStream 54 0 R /Direct 5 >> /ProcSet [/PDF] >>");
   w.object(4,
            "<< /T0 10 0 R /T1 30 0 R /T2 << /Subtype /Type0 /BaseFont /Lonely /Encoding "
@@ -86,6 +86,8 @@ PDFDocument::Ptr resources_document() {
   w.object(56, "[null << /JBIG2Globals 55 0 R >>]");
   w.stream(57, "/Subtype /Image /Filter /JBIG2Decode /DecodeParms 58 0 R", "x");
   w.object(58, "[58 0 R << /JBIG2Globals 55 0 R >>]");
+  // Not an image, but with a JBIG2 filter: its globals are made direct all the same.
+  w.stream(59, "/Filter /JBIG2Decode /DecodeParms << /JBIG2Globals 55 0 R >>", "x");
   auto doc = PDFDocument::new_with_cache(as_bytes(w.finish("/Root 1 0 R")), "", 64);
   return doc ? *doc : nullptr;
 }
@@ -211,7 +213,7 @@ TEST(Resources, XObjectsAndJbig2Globals) {
   const Loaded loaded = load(doc, false);
   std::vector<std::string> names;
   for (const auto& [name, stream] : loaded.xobjmap) names.push_back(name);
-  EXPECT_EQ(names, (std::vector<std::string>{"Im1", "Im2", "Im3", "Im4"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Im1", "Im2", "Im3", "Im4", "X5"}));
 
   const auto globals = [](const PDFObject* parms) -> const PDFObject* {
     return parms && parms->dict_if() ? dict_get(*parms->dict_if(), "JBIG2Globals") : nullptr;
@@ -230,6 +232,7 @@ TEST(Resources, XObjectsAndJbig2Globals) {
   ASSERT_TRUE(im4->is_array());
   EXPECT_EQ(im4->array_if()->at(0), PDFObject::ref(58, 0));
   EXPECT_TRUE(globals(&im4->array_if()->at(1))->is_stream());
+  EXPECT_TRUE(globals(loaded.xobjmap.at("X5")->get("DecodeParms"))->is_stream());
 }
 
 // The two steps the image loading takes for JBIG2 images, on their own.
