@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/image/decode_limited.hpp"
 #include "core/image/filters.hpp"
@@ -50,7 +51,16 @@ std::optional<Bytes> lookup_bytes(const PDFObject& lookup) {
   return std::move(*data);
 }
 
-std::optional<double> number(const PDFObject& value) { return value.number_if(); }
+// The first two numbers of the image's Decode array (Decode, or D inline), when it has them.
+std::optional<std::pair<double, double>> decode_range(const PDFStream& image) {
+  const PDFObject* decode = image.get_any({"Decode", "D"});
+  const PDFArray* range = decode != nullptr ? decode->array_if() : nullptr;
+  if (range == nullptr || range->size() < 2) return std::nullopt;
+  const std::optional<double> a = (*range)[0].number_if();
+  const std::optional<double> b = (*range)[1].number_if();
+  if (!a || !b) return std::nullopt;
+  return std::pair{*a, *b};
+}
 
 std::uint8_t cmyk_channel(std::uint8_t ink, std::uint8_t black) {
   // 255 (1 - ink / 255)(1 - black / 255), rounded to the nearest level.
@@ -67,7 +77,7 @@ std::optional<IndexedPalette> indexed_palette(const PDFStream& image, std::int32
   const std::string* family = (*array)[0].name_if();
   if (family == nullptr || !matches_colorspace(*family, "Indexed", "I")) return std::nullopt;
   const std::optional<int> components = base_components((*array)[1]);
-  const std::optional<double> hival_number = number((*array)[2]);
+  const std::optional<double> hival_number = (*array)[2].number_if();
   if (!components || !hival_number || !(*hival_number >= 0)) return std::nullopt;
   const std::optional<Bytes> lookup = lookup_bytes((*array)[3]);
   if (!lookup) return std::nullopt;
@@ -92,18 +102,7 @@ std::optional<IndexedPalette> indexed_palette(const PDFStream& image, std::int32
 
   // Samples map to entries through the Decode array, [0 2^bits - 1] by default.
   const int top = (1 << bits) - 1;
-  double low = 0;
-  double high = top;
-  const PDFObject* decode = image.get_any({"Decode", "D"});
-  const PDFArray* range = decode != nullptr ? decode->array_if() : nullptr;
-  if (range != nullptr && range->size() >= 2) {
-    const std::optional<double> a = number((*range)[0]);
-    const std::optional<double> b = number((*range)[1]);
-    if (a && b) {
-      low = *a;
-      high = *b;
-    }
-  }
+  const auto [low, high] = decode_range(image).value_or(std::pair{0.0, double(top)});
   for (int s = 0; s <= top; ++s) {
     const double value = low + double(s) * (high - low) / double(top);
     const std::int64_t index = saturating_cast<std::int64_t>(std::floor(value + 0.5));
@@ -131,10 +130,8 @@ void expand_indexed_row(const IndexedPalette& palette, ByteView packed,
 bool decode_is_reversed(const PDFStream& image) {
   const PDFObject* decode = image.get_any({"Decode", "D"});
   const PDFArray* range = decode != nullptr ? decode->array_if() : nullptr;
-  if (range == nullptr || range->size() != 2) return false;
-  const std::optional<double> a = (*range)[0].number_if();
-  const std::optional<double> b = (*range)[1].number_if();
-  return a && b && *a == 1 && *b == 0;
+  return range != nullptr && range->size() == 2 &&
+         decode_range(image) == std::pair{1.0, 0.0};
 }
 
 }  // namespace veltrin
