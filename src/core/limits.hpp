@@ -79,6 +79,14 @@ inline constexpr std::size_t kMaxPageFontProgramBytes = kMaxDecodedStreamSize;
 // cause. Fax and scan widths stay far below it. What the fax decoders produce is bounded by
 // kMaxDecodedStreamSize, counted as packed rows.
 inline constexpr std::size_t kMaxFaxLineWidth = std::size_t{1} << 20;
+// Coded pixels (rows times coded width) image export decodes for one fax image: this many per
+// pixel of the image it writes, and at least one row of the widest coded width. Every coded row
+// costs its whole width however narrow the image, and each draw decodes again, so a small file
+// with a coded width far beyond its image's would otherwise make every draw decode hundreds of
+// megapixels for a few bytes of bitmap. Real files code rows of the image's own width. The rows
+// past it are left white.
+inline constexpr std::uint64_t kFaxCodedPixelsPerImagePixel = 4;
+inline constexpr std::uint64_t kMinFaxCodedPixels = kMaxFaxLineWidth;
 
 // Entries one expanded range may produce (cidrange, bfrange).
 inline constexpr std::size_t kMaxRangeEntries = 1 << 20;

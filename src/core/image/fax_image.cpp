@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
+#include <vector>
 
 #include "core/codec/ccitt_parser.hpp"
 #include "core/limits.hpp"
@@ -37,17 +39,26 @@ FaxParams fax_params(const PDFDict* params) {
 }
 
 std::optional<Bytes> decode_fax_image(ByteView coded, const FaxParams& params,
-                                      std::uint32_t width, std::uint32_t height) {
+                                      std::uint32_t width, std::uint32_t height,
+                                      FaxDecodeWork* work) {
   if (params.k >= 0 || params.columns < 1 ||
       std::uint64_t(params.columns) > limits::kMaxFaxLineWidth || width < 1 || height < 1) {
     return std::nullopt;
   }
   std::uint64_t wanted =
       params.rows && *params.rows >= 1 ? std::min<std::uint64_t>(*params.rows, height) : height;
-  // Every coded row costs its whole width: coded rows far wider than the image are held, as the
-  // fax decoders are, to the decoded-size ceiling counted in packed rows.
-  const std::uint64_t coded_row_bytes = (std::uint64_t(params.columns) + 7) / 8;
-  wanted = std::min(wanted, limits::kMaxDecodedStreamSize / coded_row_bytes);
+  // Every coded row costs its whole width, whatever of it the image shows: the rows decoded are
+  // held to a few coded pixels per pixel written (at least one row of any width), and to the
+  // decoded-size ceiling counted in packed rows.
+  const std::uint64_t columns = std::uint64_t(params.columns);
+  std::uint64_t pixel_room = 0;
+  if (__builtin_mul_overflow(std::uint64_t(width) * height, limits::kFaxCodedPixelsPerImagePixel,
+                             &pixel_room)) {
+    pixel_room = std::numeric_limits<std::uint64_t>::max();
+  }
+  pixel_room = std::max(pixel_room, limits::kMinFaxCodedPixels);
+  wanted = std::min(wanted, pixel_room / columns);
+  wanted = std::min(wanted, limits::kMaxDecodedStreamSize / ((columns + 7) / 8));
   const std::size_t row_bytes = (std::size_t(width) + 7) / 8;
   // Samples of a white pixel: 1 unless BlackIs1 says black is 1.
   const std::uint8_t white = params.black_is_1 ? 0x00 : 0xFF;
@@ -58,9 +69,13 @@ std::optional<Bytes> decode_fax_image(ByteView coded, const FaxParams& params,
   std::uint64_t rows = 0;
   // One byte at a time: a single coded bit can complete a whole row, so the rows a call leaves
   // behind stay few however the data is made.
+  FaxDecodeWork done;
   for (std::size_t i = 0; i < coded.size() && rows < wanted; ++i) {
     parser.feedbytes(coded.subspan(i, 1));
-    for (const CompletedLine& line : parser.take_completed_lines()) {
+    ++done.bytes_fed;
+    const std::vector<CompletedLine> lines = parser.take_completed_lines();
+    done.rows_completed += lines.size();
+    for (const CompletedLine& line : lines) {
       if (rows == wanted) break;
       std::uint8_t* row = out.data() + rows * row_bytes;
       const std::size_t n = std::min(shown, line.bits.size());
@@ -74,6 +89,7 @@ std::optional<Bytes> decode_fax_image(ByteView coded, const FaxParams& params,
       ++rows;
     }
   }
+  if (work != nullptr) *work = done;
   if (rows == 0) return std::nullopt;
   return out;
 }

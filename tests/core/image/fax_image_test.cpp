@@ -90,6 +90,64 @@ TEST(FaxImage, ByteAlignedRows) {
   EXPECT_NE(*unaligned, *out);
 }
 
+// Every coded row costs its whole width, so the rows decoded are held to a few coded pixels per
+// pixel of the image (at least one row of the widest coding); the rows past that stay white. A
+// coding of the image's own width, or a little wider, decodes whole.
+TEST(FaxImage, WorkIsBoundedByTheImage) {
+  struct Case {
+    const char* what;
+    std::int64_t columns;
+    std::uint32_t width, height;
+    std::uint64_t decoded;  // rows shown; the data codes one row for each row of the image
+  };
+  const std::int64_t widest = std::int64_t(limits::kMaxFaxLineWidth);
+  const Case cases[] = {
+      {"the coded width of the image", 1728, 1728, 100, 100},
+      {"a coded width a little past the image's", 1728, 1700, 100, 100},
+      {"four coded pixels for each pixel written", 64, 16, 20000, 20000},
+      // 1,280,000 coded pixels: 16,000 rows of 80.
+      {"five: the rows past four a pixel stay white", 80, 16, 20000, 16000},
+      // 2^16 x 64 pixels, 2^24 coded pixels: 16 coded rows of 2^20.
+      {"sixteen times the image's width", widest, 1 << 16, 64, 16},
+      {"a one-pixel column under the widest coding: one row", widest, 1, 2048, 1},
+  };
+  for (const Case& c : cases) {
+    // Each row black at its first pixel, white after.
+    std::string code = kRow0111;
+    for (std::uint32_t y = 1; y < c.height; ++y) code += kSameRow;
+    const Bytes data = bits(code);
+    FaxDecodeWork work;
+    const std::optional<Bytes> out = decode_fax_image(data, group4(c.columns), c.width,
+                                                      c.height, &work);
+    ASSERT_TRUE(out) << c.what;
+    const std::size_t row_bytes = (c.width + 7) / 8;
+    ASSERT_EQ(out->size(), row_bytes * c.height) << c.what;
+    for (std::uint32_t y = 0; y < c.height; ++y) {
+      const std::uint8_t first = (*out)[y * row_bytes];
+      ASSERT_EQ(first, y < c.decoded ? 0x7F : 0xFF)
+          << c.what << ", row " << y;
+    }
+    if (c.decoded == c.height) {
+      EXPECT_EQ(work.bytes_fed, data.size()) << c.what;
+      EXPECT_EQ(work.rows_completed, c.height) << c.what;
+    } else {
+      // Decoding stops within the byte that completes the last row shown: a coded bit can
+      // complete a row, so a byte completes at most eight.
+      EXPECT_GE(work.rows_completed, c.decoded) << c.what;
+      EXPECT_LE(work.rows_completed, c.decoded + 7) << c.what;
+      EXPECT_LE(work.bytes_fed, (15 + 3 * c.decoded + 7) / 8) << c.what;
+    }
+  }
+
+  // Coded rows completed one a bit, 2,048 of them, a million pixels wide, for a one-pixel
+  // column: one row is decoded.
+  FaxParams wide = group4(widest);
+  FaxDecodeWork work;
+  ASSERT_TRUE(decode_fax_image(Bytes(256, 0xFF), wide, 1, 2048, &work));
+  EXPECT_EQ(work.bytes_fed, 1u);
+  EXPECT_EQ(work.rows_completed, 8u);
+}
+
 TEST(FaxImage, WhatIsNotDecoded) {
   const Bytes data = bits(kRow0111);
   FaxParams group3 = group4(4);
