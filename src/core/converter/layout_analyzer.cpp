@@ -1,5 +1,6 @@
 #include "core/converter/layout_analyzer.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -100,6 +101,17 @@ std::optional<std::int32_t> int32_of(const PDFObject* obj) {
   return static_cast<std::int32_t>(*value);
 }
 
+// The bits per component the export goes by: the number the file gives, held to 32 bits without
+// wrapping, so that a depth such as 2^32 + 1 stays an unusual one instead of the 1 that the
+// record's modulo-2^32 value makes of it.
+std::int32_t export_bits(const PDFStream& stream) {
+  const PDFObject* obj = stream.get_any({"BitsPerComponent", "BPC"});
+  const std::int64_t* value = obj != nullptr ? obj->int_if() : nullptr;
+  if (value == nullptr) return 1;
+  return std::int32_t(std::clamp<std::int64_t>(*value, std::numeric_limits<std::int32_t>::min(),
+                                               std::numeric_limits<std::int32_t>::max()));
+}
+
 }  // namespace
 
 void PDFLayoutAnalyzer::render_image(std::string_view name, const PDFStream& stream) {
@@ -124,7 +136,7 @@ void PDFLayoutAnalyzer::render_image(std::string_view name, const PDFStream& str
     std::vector<std::string_view> names;
     names.reserve(colorspace.size());
     for (StrKey key : colorspace) names.push_back(arena_.resolve(key));
-    (void)image_writer_.export_image(name, stream, srcsize, bits, names);
+    (void)image_writer_.export_image(name, stream, srcsize, export_bits(stream), names);
   }
   cur_item_->items.push_back(ArenaImage{arena_.intern(name), cur_item_->bbox, srcsize, imagemask,
                                         bits, std::move(colorspace)});

@@ -126,38 +126,47 @@ class ZeroSkippingWriter {
   std::uint64_t zeros_ = 0;
 };
 
-// One stored row: the part of `data` it covers, then zeros to `linesize`. For 24 bits each
-// pixel's three bytes go out reversed; a pixel cut off by the end of the data is reversed with
-// the zeros that stand for its missing bytes.
-Result<void> write_row(ZeroSkippingWriter& out, ByteView part, bool rgb, std::uint64_t linesize) {
-  if (!rgb) {
-    if (auto ok = out.bytes(part.data(), part.size()); !ok) return ok;
-    out.zeros(linesize - part.size());
+// One stored row, written as its source bytes come: the parts given, then zeros to `linesize`.
+// For 24 bits each pixel's three bytes go out reversed; every part but the last holds whole
+// pixels, and a pixel the last one cuts off is reversed with the zeros that stand for its
+// missing bytes.
+class RowOut {
+ public:
+  RowOut(ZeroSkippingWriter& out, bool rgb) : out_(out), rgb_(rgb) {}
+
+  Result<void> part(ByteView part) {
+    if (!rgb_) {
+      written_ += part.size();
+      return out_.bytes(part.data(), part.size());
+    }
+    std::array<std::uint8_t, 3 * 1024> pixels;  // whole pixels: a multiple of 3
+    for (std::size_t at = 0; at < part.size(); at += pixels.size()) {
+      const std::size_t n = std::min(pixels.size(), part.size() - at);
+      const std::size_t padded = (n + 2) / 3 * 3;
+      std::fill(pixels.begin() + n, pixels.begin() + padded, 0);
+      std::copy_n(part.data() + at, n, pixels.data());
+      for (std::size_t p = 0; p < padded; p += 3) std::swap(pixels[p], pixels[p + 2]);
+      if (auto ok = out_.bytes(pixels.data(), padded); !ok) return ok;
+      written_ += padded;
+    }
     return {};
   }
-  std::array<std::uint8_t, 3 * 1024> pixels;  // whole pixels: a multiple of 3
-  std::uint64_t written = 0;
-  for (std::size_t at = 0; at < part.size(); at += pixels.size()) {
-    const std::size_t n = std::min(pixels.size(), part.size() - at);
-    const std::size_t padded = (n + 2) / 3 * 3;
-    std::fill(pixels.begin() + n, pixels.begin() + padded, 0);
-    std::copy_n(part.data() + at, n, pixels.data());
-    for (std::size_t p = 0; p < padded; p += 3) std::swap(pixels[p], pixels[p + 2]);
-    if (auto ok = out.bytes(pixels.data(), padded); !ok) return ok;
-    written += padded;
+
+  void end(std::uint64_t linesize) {
+    out_.zeros(linesize - written_);
+    written_ = 0;
   }
-  out.zeros(linesize - written);
-  return {};
-}
 
-}  // namespace
+ private:
+  ZeroSkippingWriter& out_;
+  const bool rgb_;
+  std::uint64_t written_ = 0;
+};
 
-namespace {
-
-// Writes the bitmap with the source bytes of row y (top row 0) given by `row_part(y)`, at most
-// `width_bytes` of them.
-template <typename RowPart>
-Result<std::string> write_bmp(std::uint64_t& seq, const BmpSaveArgs& args, RowPart&& row_part) {
+// Writes the bitmap with the source bytes of row y (top row 0) handed, at most the row's
+// `linesize` of them, to the RowOut by `row_parts(y, linesize, row)`.
+template <typename RowParts>
+Result<std::string> write_bmp(std::uint64_t& seq, const BmpSaveArgs& args, RowParts&& row_parts) {
   ++seq;
   std::string filename = image_file_name(args.name, seq, ".bmp");
   Result<OutFile> file = OutFile::create(args.outdir / filename);
@@ -173,12 +182,10 @@ Result<std::string> write_bmp(std::uint64_t& seq, const BmpSaveArgs& args, RowPa
   ZeroSkippingWriter out(*file);
   const Bytes header = bmp_header(args.bits, args.width, args.height, *layout);
   if (auto ok = out.bytes(header.data(), header.size()); !ok) return fail(std::move(ok.error()));
+  RowOut row(out, args.bits == 24);
   for (std::int32_t y = args.height - 1; y >= 0; --y) {
-    if (auto ok = write_row(out, row_part(y, layout->linesize), args.bits == 24,
-                            layout->linesize);
-        !ok) {
-      return fail(std::move(ok.error()));
-    }
+    if (auto ok = row_parts(y, layout->linesize, row); !ok) return fail(std::move(ok.error()));
+    row.end(layout->linesize);
   }
   if (auto ok = out.finish(layout->file_size); !ok) return fail(std::move(ok.error()));
   if (auto closed = file->close(); !closed) return fail(std::move(closed.error()));
@@ -195,24 +202,30 @@ std::uint64_t source_row_bytes(const BmpSaveArgs& args) {
 
 Result<std::string> save_bmp(std::uint64_t& seq, const BmpSaveArgs& args) {
   const std::uint64_t width_bytes = source_row_bytes(args);
-  return write_bmp(seq, args, [&](std::int32_t y, std::uint64_t linesize) {
+  return write_bmp(seq, args, [&](std::int32_t y, std::uint64_t linesize, RowOut& row) {
     const std::uint64_t start = std::uint64_t(y) * width_bytes;
-    if (start >= args.data.size()) return ByteView{};
+    if (start >= args.data.size()) return Result<void>{};
     const std::uint64_t n =
         std::min<std::uint64_t>(std::min(width_bytes, linesize), args.data.size() - start);
-    return args.data.subspan(std::size_t(start), std::size_t(n));
+    return row.part(args.data.subspan(std::size_t(start), std::size_t(n)));
   });
 }
 
 Result<std::string> save_bmp_rows(std::uint64_t& seq, const BmpSaveArgs& args,
                                   const BmpRowFill& fill) {
   const std::uint64_t width_bytes = source_row_bytes(args);
-  Bytes row;
-  return write_bmp(seq, args, [&](std::int32_t y, std::uint64_t linesize) {
-    // A layout exists by now, so the row fits in memory beside its file.
-    row.assign(std::size_t(std::min(width_bytes, linesize)), 0);
-    fill(y, row);
-    return ByteView(row);
+  // Whole pixels of the 24-bit form in each piece; 1- and 8-bit pieces are whole pixels (or
+  // whole bytes of packed pixels) at any size.
+  const std::size_t piece_bytes = args.bits == 24 ? kBmpRowPieceBytes / 3 * 3 : kBmpRowPieceBytes;
+  Bytes piece;
+  return write_bmp(seq, args, [&](std::int32_t y, std::uint64_t linesize, RowOut& row) {
+    const std::uint64_t row_bytes = std::min(width_bytes, linesize);
+    for (std::uint64_t offset = 0; offset < row_bytes; offset += piece_bytes) {
+      piece.assign(std::size_t(std::min<std::uint64_t>(piece_bytes, row_bytes - offset)), 0);
+      fill(y, offset, piece);
+      if (auto ok = row.part(piece); !ok) return ok;
+    }
+    return Result<void>{};
   });
 }
 

@@ -3,6 +3,7 @@
 // fields, rows stored bottom-up and padded to 4 bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -50,12 +51,17 @@ Bytes bmp_header(std::int32_t bits, std::int32_t width, std::int32_t height,
 // errors as the file system gives them. Returns the file name.
 Result<std::string> save_bmp(std::uint64_t& seq, const BmpSaveArgs& args);
 
-// Fills `row` with the source bytes of image row `y` (top row 0): what save_bmp would read from
-// `data` for that row.
-using BmpRowFill = std::function<void(std::int32_t y, std::span<std::uint8_t> row)>;
+// Bytes of a row made at a time by save_bmp_rows (whole pixels of the 24-bit form: a multiple
+// of 3 below this size), so that the memory a row takes does not grow with its width.
+inline constexpr std::size_t kBmpRowPieceBytes = 64 * 1024;
 
-// save_bmp with the rows made one at a time (`data` is not read), so that an image expanded on
-// the way (through a palette, say) is never held whole.
+// Fills `piece` with the source bytes of image row `y` (top row 0) from byte `offset` of that row
+// on: what save_bmp would read from `data` there. Pieces hold whole pixels.
+using BmpRowFill =
+    std::function<void(std::int32_t y, std::uint64_t offset, std::span<std::uint8_t> piece)>;
+
+// save_bmp with the rows made a piece at a time (`data` is not read), so that an image expanded
+// on the way (through a palette, say) is never held whole, nor one of its rows.
 Result<std::string> save_bmp_rows(std::uint64_t& seq, const BmpSaveArgs& args,
                                   const BmpRowFill& fill);
 

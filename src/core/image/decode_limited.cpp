@@ -200,8 +200,13 @@ void apply_tiff_predictor(std::uint64_t colors, std::uint64_t columns,
   }
 }
 
-Result<Bytes> decode_stream_data_limited(ByteView raw, const FilterList& filters,
-                                         MaxLen max_len) {
+namespace {
+
+// The decoded data: a view of `raw` when no stage changed it (`owned` false), of `storage`
+// otherwise.
+Result<ByteView> decode_into(ByteView raw, const FilterList& filters, MaxLen max_len,
+                             Bytes& storage, bool& owned) {
+  owned = false;
   // The last stage that decodes: the ones before it hand on data that is still encoded.
   std::size_t last_decoding = 0;
   for (std::size_t i = 0; i < filters.size(); ++i) {
@@ -213,12 +218,10 @@ Result<Bytes> decode_stream_data_limited(ByteView raw, const FilterList& filters
 
   // The first stage that changes the data reads it where it is; each later one its
   // predecessor's output.
-  Bytes data;
   ByteView current = raw;
-  bool owned = false;
   auto take = [&](Result<Bytes>&& out) {
-    data = std::move(*out);
-    current = data;
+    storage = std::move(*out);
+    current = storage;
     owned = true;
   };
   for (std::size_t i = 0; i < filters.size(); ++i) {
@@ -235,6 +238,23 @@ Result<Bytes> decode_stream_data_limited(ByteView raw, const FilterList& filters
       take(std::move(*predicted));
     }
   }
+  return current;
+}
+
+}  // namespace
+
+Result<ByteView> decode_stream_data_limited(ByteView raw, const FilterList& filters,
+                                            MaxLen max_len, Bytes& storage) {
+  bool owned = false;
+  return decode_into(raw, filters, max_len, storage, owned);
+}
+
+Result<Bytes> decode_stream_data_limited(ByteView raw, const FilterList& filters,
+                                         MaxLen max_len) {
+  Bytes data;
+  bool owned = false;
+  Result<ByteView> out = decode_into(raw, filters, max_len, data, owned);
+  if (!out) return fail(std::move(out.error()));
   if (!owned) data.assign(raw.begin(), raw.end());
   return data;
 }

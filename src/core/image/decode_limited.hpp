@@ -23,6 +23,10 @@ using MaxLen = std::optional<std::uint64_t>;
 // corrupt Flate data, or "invalid PNG predictor"; nothing is handed back then.
 Result<Bytes> decode_stream_data_limited(ByteView raw, const FilterList& filters,
                                          MaxLen max_len);
+// The same without a copy of data no stage changes: a view of `raw` itself then, and otherwise
+// of the decoded data, which is left in `storage`.
+Result<ByteView> decode_stream_data_limited(ByteView raw, const FilterList& filters,
+                                            MaxLen max_len, Bytes& storage);
 
 // Twice the limit and a little more, never above the decoded-size ceiling: room for an encoded
 // form of data that fits the limit (zlib, LZW and RunLength worst cases stay below it).

@@ -235,7 +235,9 @@ Result<std::string> ImageWriter::export_decoded(std::string_view name, const PDF
   if (family == ColorFamily::Indexed) {
     if (const std::optional<IndexedPalette> palette = indexed_palette(stream, bits)) {
       const std::uint64_t packed_row = (std::uint64_t(width) * std::uint64_t(bits) + 7) / 8;
-      const BmpRowFill fill = [&](std::int32_t y, std::span<std::uint8_t> row) {
+      const std::int32_t channels = palette->channels;
+      const BmpRowFill fill = [&](std::int32_t y, std::uint64_t offset,
+                                  std::span<std::uint8_t> piece) {
         const std::uint64_t start = std::uint64_t(y) * packed_row;
         ByteView packed;
         if (start < data.size()) {
@@ -243,9 +245,8 @@ Result<std::string> ImageWriter::export_decoded(std::string_view name, const PDF
                                 std::size_t(std::min<std::uint64_t>(packed_row,
                                                                     data.size() - start)));
         }
-        expand_indexed_row(*palette, packed, row);
+        expand_indexed_row(*palette, packed, offset / std::uint64_t(channels), piece);
       };
-      const std::int32_t channels = palette->channels;
       return save_bitmap(
           BmpSaveArgs{outdir_, name, channels == 1 ? 8 : 24, width, height, channels, data},
           budget, &fill);
@@ -254,18 +255,22 @@ Result<std::string> ImageWriter::export_decoded(std::string_view name, const PDF
 
   const BmpSaveArgs one_bit{outdir_, name, 1, width, height, 1, data};
   if (bits == 1) {
+    // Gray in any form: DeviceGray, G, CalGray, or an ICC profile of one component.
+    const PDFObject* space = stream.get_any({"ColorSpace", "CS"});
     const bool gray = family == ColorFamily::Gray ||
-                      (!colorspace.empty() && colorspace.front() == "CalGray");
+                      (!colorspace.empty() && colorspace.front() == "CalGray") ||
+                      (space != nullptr && gray_rgb_cmyk_components(*space) == 1);
     const bool reversed = decode_is_reversed(stream) &&
                           (gray || family == ColorFamily::Indexed || is_image_mask(stream));
     if (!reversed) return save_bitmap(one_bit, budget);
     // Decode [1 0]: the samples show the other way round.
     const std::uint64_t row_bytes = (std::uint64_t(width) + 7) / 8;
-    const BmpRowFill fill = [&](std::int32_t y, std::span<std::uint8_t> row) {
-      const std::uint64_t start = std::uint64_t(y) * row_bytes;
-      for (std::size_t i = 0; i < row.size(); ++i) {
+    const BmpRowFill fill = [&](std::int32_t y, std::uint64_t offset,
+                                std::span<std::uint8_t> piece) {
+      const std::uint64_t start = std::uint64_t(y) * row_bytes + offset;
+      for (std::size_t i = 0; i < piece.size(); ++i) {
         const std::uint64_t at = start + i;
-        row[i] = std::uint8_t(~(at < data.size() ? data[std::size_t(at)] : 0));
+        piece[i] = std::uint8_t(~(at < data.size() ? data[std::size_t(at)] : 0));
       }
     };
     return save_bitmap(one_bit, budget, &fill);

@@ -15,9 +15,9 @@ namespace veltrin {
 
 namespace {
 
-// Palette data needs at most 256 entries of four bytes; a lookup stream decoding to far more is
-// not a palette.
-constexpr std::uint64_t kMaxLookupBytes = 64 * 1024;
+// A palette reads at most kMaxPaletteLookupBytes; a lookup stream decoding to far more is not a
+// palette.
+constexpr std::uint64_t kMaxLookupStreamBytes = 64 * 1024;
 
 const std::string* first_name(const PDFObject& space) {
   if (const std::string* name = space.name_if()) return name;
@@ -25,30 +25,16 @@ const std::string* first_name(const PDFObject& space) {
   return array != nullptr && !array->empty() ? (*array)[0].name_if() : nullptr;
 }
 
-// Components of a base colour space that a palette entry holds: 1 gray, 3 RGB, 4 CMYK.
-std::optional<int> base_components(const PDFObject& base) {
-  const std::string* family = first_name(base);
-  if (family == nullptr) return std::nullopt;
-  if (is_device_gray_name(*family) || *family == "CalGray") return 1;
-  if (is_device_rgb_name(*family) || *family == "CalRGB") return 3;
-  if (is_device_cmyk_name(*family)) return 4;
-  const PDFArray* array = base.array_if();
-  if (*family != "ICCBased" || array == nullptr || array->size() < 2) return std::nullopt;
-  const PDFStream* profile = (*array)[1].stream_if();
-  const PDFObject* n = profile != nullptr ? profile->get("N") : nullptr;
-  const std::int64_t* count = n != nullptr ? n->int_if() : nullptr;
-  if (count == nullptr || (*count != 1 && *count != 3 && *count != 4)) return std::nullopt;
-  return int(*count);
-}
-
-std::optional<Bytes> lookup_bytes(const PDFObject& lookup) {
-  if (const Bytes* text = lookup.string_if()) return *text;
+// The lookup's bytes: a string where it is, a stream decoded into `storage` (or its own bytes,
+// when no filter changes them).
+std::optional<ByteView> lookup_bytes(const PDFObject& lookup, Bytes& storage) {
+  if (const Bytes* text = lookup.string_if()) return ByteView(*text);
   const PDFStream* stream = lookup.stream_if();
   if (stream == nullptr) return std::nullopt;
-  Result<Bytes> data =
-      decode_stream_data_limited(stream->get_rawdata(), get_filters(*stream), kMaxLookupBytes);
+  Result<ByteView> data = decode_stream_data_limited(stream->get_rawdata(), get_filters(*stream),
+                                                     kMaxLookupStreamBytes, storage);
   if (!data) return std::nullopt;
-  return std::move(*data);
+  return *data;
 }
 
 // The first two numbers of the image's Decode array (Decode, or D inline), when it has them.
@@ -69,6 +55,21 @@ std::uint8_t cmyk_channel(std::uint8_t ink, std::uint8_t black) {
 
 }  // namespace
 
+std::optional<int> gray_rgb_cmyk_components(const PDFObject& space) {
+  const std::string* family = first_name(space);
+  if (family == nullptr) return std::nullopt;
+  if (is_device_gray_name(*family) || *family == "CalGray") return 1;
+  if (is_device_rgb_name(*family) || *family == "CalRGB") return 3;
+  if (is_device_cmyk_name(*family)) return 4;
+  const PDFArray* array = space.array_if();
+  if (*family != "ICCBased" || array == nullptr || array->size() < 2) return std::nullopt;
+  const PDFStream* profile = (*array)[1].stream_if();
+  const PDFObject* n = profile != nullptr ? profile->get("N") : nullptr;
+  const std::int64_t* count = n != nullptr ? n->int_if() : nullptr;
+  if (count == nullptr || (*count != 1 && *count != 3 && *count != 4)) return std::nullopt;
+  return int(*count);
+}
+
 std::optional<IndexedPalette> indexed_palette(const PDFStream& image, std::int32_t bits) {
   if (bits != 1 && bits != 2 && bits != 4 && bits != 8) return std::nullopt;
   const PDFObject* space = image.get_any({"ColorSpace", "CS"});
@@ -76,10 +77,11 @@ std::optional<IndexedPalette> indexed_palette(const PDFStream& image, std::int32
   if (array == nullptr || array->size() < 4) return std::nullopt;
   const std::string* family = (*array)[0].name_if();
   if (family == nullptr || !matches_colorspace(*family, "Indexed", "I")) return std::nullopt;
-  const std::optional<int> components = base_components((*array)[1]);
+  const std::optional<int> components = gray_rgb_cmyk_components((*array)[1]);
   const std::optional<double> hival_number = (*array)[2].number_if();
   if (!components || !hival_number || !(*hival_number >= 0)) return std::nullopt;
-  const std::optional<Bytes> lookup = lookup_bytes((*array)[3]);
+  Bytes storage;
+  const std::optional<ByteView> lookup = lookup_bytes((*array)[3], storage);
   if (!lookup) return std::nullopt;
   const int hival = std::min(saturating_cast<int>(*hival_number), 255);
 
@@ -111,19 +113,20 @@ std::optional<IndexedPalette> indexed_palette(const PDFStream& image, std::int32
   return palette;
 }
 
-void expand_indexed_row(const IndexedPalette& palette, ByteView packed,
+void expand_indexed_row(const IndexedPalette& palette, ByteView packed, std::uint64_t first,
                         std::span<std::uint8_t> out) {
   const std::size_t channels = std::size_t(palette.channels);
   const std::size_t width = out.size() / channels;
   const unsigned bits = unsigned(palette.bits);
   const unsigned per_byte = 8 / bits;
   const unsigned mask = (1u << bits) - 1;
-  for (std::size_t x = 0; x < width; ++x) {
-    const std::size_t at = x / per_byte;
+  for (std::size_t i = 0; i < width; ++i) {
+    const std::uint64_t x = first + i;
+    const std::uint64_t at = x / per_byte;
     const unsigned shift = 8 - bits * unsigned(x % per_byte + 1);
-    const unsigned sample = at < packed.size() ? (packed[at] >> shift) & mask : 0;
+    const unsigned sample = at < packed.size() ? (packed[std::size_t(at)] >> shift) & mask : 0;
     const std::uint8_t* color = palette.colors.data() + std::size_t(palette.entry[sample]) * 3;
-    for (std::size_t c = 0; c < channels; ++c) out[x * channels + c] = color[c];
+    for (std::size_t c = 0; c < channels; ++c) out[i * channels + c] = color[c];
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "core/image/filters.hpp"
 #include "core/image/image_writer.hpp"
+#include "core/image/palette.hpp"
 #include "core/limits.hpp"
 
 namespace veltrin {
@@ -40,6 +41,32 @@ bool mentions_ref(const PDFObject& value, int levels = 2) {
   return false;
 }
 
+// A lookup string cut to the bytes a palette reads: a long one is not copied for every image
+// that names it.
+PDFObject palette_lookup(const Bytes& text) {
+  const std::size_t used = std::min(text.size(), kMaxPaletteLookupBytes);
+  return PDFObject::string(Bytes(text.begin(), text.begin() + std::ptrdiff_t(used)));
+}
+
+// A copy of a colour space, an indexed one with its lookup string cut to what a palette reads.
+PDFObject palette_copy(const PDFObject& space) {
+  const PDFArray* array = space.array_if();
+  const Bytes* text = array != nullptr && array->size() >= 4 ? (*array)[3].string_if() : nullptr;
+  if (text == nullptr || text->size() <= kMaxPaletteLookupBytes) return space;
+  const std::string* family = (*array)[0].name_if();
+  if (family == nullptr || !matches_colorspace(*family, "Indexed", "I")) return space;
+  PDFArray out;
+  out.reserve(array->size());
+  for (std::size_t i = 0; i < array->size(); ++i) {
+    out.push_back(i == 3 ? palette_lookup(*text) : (*array)[i]);
+  }
+  return PDFObject::array(std::move(out));
+}
+
+struct PlainCopy {
+  PDFObject operator()(const PDFObject& value) const { return value; }
+};
+
 // Follows references for one image. Reference objects on the current path are remembered, so
 // that an array holding a reference to itself ends; shared references off the path are followed
 // each time, so arrays sharing references level by level would double the work per level: past
@@ -63,13 +90,14 @@ struct EntryWalk {
     return true;
   }
 
-  // The end of a reference chain when it satisfies `wanted`; the value itself otherwise.
-  template <typename Wanted>
-  PDFObject followed(const PDFObject& value, Wanted wanted) {
+  // The end of a reference chain, copied by `copy`, when it satisfies `wanted`; the value itself
+  // otherwise.
+  template <typename Wanted, typename Copy = PlainCopy>
+  PDFObject followed(const PDFObject& value, Wanted wanted, Copy copy = {}) {
     if (!value.is_ref()) return value;
     auto resolved = doc.resolve_internal_shared(value);
     if (!resolved || !wanted(**resolved)) return value;
-    return **resolved;
+    return copy(**resolved);
   }
 
   // A plain value (a number, a name, a boolean, a string) given by reference.
@@ -77,48 +105,69 @@ struct EntryWalk {
     return followed(value, [](const PDFObject& o) { return is_plain(o); });
   }
 
-  // A name, or an array (a filter chain, a colour space), given by reference; the elements of
-  // the array that are references to names as well.
-  PDFObject names(const PDFObject& value) {
-    return array_of(value, [](const PDFObject& o) { return o.is_name(); });
+  // A name, or an array (a filter chain, a colour space), given by reference and copied by
+  // `copy`; the elements of the array that are references to names as well.
+  template <typename Copy = PlainCopy>
+  PDFObject names(const PDFObject& value, Copy copy = {}) {
+    return array_of(value, [](const PDFObject& o) { return o.is_name(); }, copy);
   }
 
-  // A name or an array given by reference, with the elements that are references to a value
-  // `element` accepts followed.
-  template <typename Element>
-  PDFObject array_of(const PDFObject& value, Element element) {
-    PDFObject out = followed(value, [&](const PDFObject& o) {
-      const PDFArray* array = o.array_if();
-      return array != nullptr ? array->size() <= room() : o.is_name();
-    });
+  // A name or an array given by reference, copied by `copy`, with the elements that are
+  // references to a value `element` accepts followed.
+  template <typename Element, typename Copy = PlainCopy>
+  PDFObject array_of(const PDFObject& value, Element element, Copy copy = {}) {
+    PDFObject out = followed(
+        value,
+        [&](const PDFObject& o) {
+          const PDFArray* array = o.array_if();
+          return array != nullptr ? array->size() <= room() : o.is_name();
+        },
+        copy);
     PDFArray* array = out.array_if();
     if (array == nullptr || !spend(array->size())) return out;
     for (PDFObject& e : *array) e = followed(e, element);
     return out;
   }
 
-  // A colour space as names(); an indexed one also with its base (a name, or an array with the
-  // ICC profile stream whose N gives its components), its highest index and its lookup (a string
-  // or a stream), which its export reads.
+  // The profile stream of an ICC-based colour space (an array, its names followed) with the N
+  // that gives its components.
+  void icc_profile(PDFObject& space) {
+    PDFArray* parts = space.array_if();
+    if (parts == nullptr || parts->size() < 2) return;
+    const std::string* family = (*parts)[0].name_if();
+    if (family == nullptr || *family != "ICCBased") return;
+    (*parts)[1] = followed((*parts)[1], [](const PDFObject& o) { return o.is_stream(); });
+    if (PDFStream* profile = (*parts)[1].stream_if()) {
+      if (auto n = profile->attrs.find("N"); n != profile->attrs.end()) {
+        n->second = plain(n->second);
+      }
+    }
+  }
+
+  // A colour space as names(), an ICC-based one with its profile (whose N tells a gray one); an
+  // indexed one also with its base (a name, or an array with its ICC profile), its highest index
+  // and its lookup (a string, of which only the bytes a palette can use are kept, or a stream),
+  // which its export reads.
   PDFObject colorspace(const PDFObject& value) {
-    PDFObject out = names(value);
+    PDFObject out = names(value, palette_copy);
+    icc_profile(out);
     PDFArray* array = out.array_if();
     if (array == nullptr || array->size() < 4) return out;
     const std::string* family = (*array)[0].name_if();
     if (family == nullptr || !matches_colorspace(*family, "Indexed", "I")) return out;
     PDFObject& base = (*array)[1];
-    base = array_of(base, [](const PDFObject& o) { return o.is_name() || o.is_stream(); });
-    if (PDFArray* parts = base.array_if(); parts != nullptr && parts->size() >= 2) {
-      if (PDFStream* profile = (*parts)[1].stream_if()) {
-        if (auto n = profile->attrs.find("N"); n != profile->attrs.end()) {
-          n->second = plain(n->second);
-        }
-      }
-    }
+    base = names(base);
+    icc_profile(base);
     (*array)[2] = plain((*array)[2]);
-    (*array)[3] = followed((*array)[3], [](const PDFObject& o) {
-      return o.string_if() != nullptr || o.is_stream();
-    });
+    PDFObject& lookup = (*array)[3];
+    if (!lookup.is_ref()) return out;
+    auto resolved = doc.resolve_internal_shared(lookup);
+    if (!resolved) return out;
+    if ((*resolved)->is_stream()) {
+      lookup = **resolved;
+    } else if (const Bytes* text = (*resolved)->string_if()) {
+      lookup = palette_lookup(*text);
+    }
     return out;
   }
 
@@ -198,7 +247,17 @@ std::optional<PDFStream> resolve_image_entries(const PDFStream& stream, const PD
     return std::nullopt;
   }
 
-  PDFStream out = stream;
+  // Copied entry by entry, so that a long lookup string of an indexed colour space is not.
+  PDFStream out(PDFDict{}, stream.rawdata);
+  out.rawdata_decrypted = stream.rawdata_decrypted;
+  out.data = stream.data;
+  out.objid = stream.objid;
+  out.genno = stream.genno;
+  out.attrs.reserve(stream.attrs.size());
+  for (const auto& [key, value] : stream.attrs) {
+    const bool space = std::ranges::find(kColorSpaceKeys, key) != kColorSpaceKeys.end();
+    out.attrs.emplace(key, space ? palette_copy(value) : value);
+  }
   EntryWalk walk{doc, false, {}, 0};
   for (const std::string_view key : kPlainKeys) {
     if (auto it = out.attrs.find(key); it != out.attrs.end()) it->second = walk.plain(it->second);

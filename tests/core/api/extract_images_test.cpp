@@ -51,14 +51,20 @@ std::string image_document(bool page2_without_mediabox = false) {
   return w.finish("/Root 1 0 R");
 }
 
-// The names of the images anywhere in the page, in order, figures opened.
-void image_names(const LTLayoutContainer& container, std::vector<std::string>& out) {
+// The images anywhere in the page, in order, figures opened.
+void page_images(const LTLayoutContainer& container, std::vector<LTImage>& out) {
   for (const LTItem& item : container.items) {
-    if (const auto* image = std::get_if<LTImage>(&item)) out.push_back(image->name);
+    if (const auto* image = std::get_if<LTImage>(&item)) out.push_back(*image);
     if (const auto* figure = std::get_if<Owned<LTFigure>>(&item)) {
-      image_names((*figure)->container, out);
+      page_images((*figure)->container, out);
     }
   }
+}
+
+void image_names(const LTLayoutContainer& container, std::vector<std::string>& out) {
+  std::vector<LTImage> images;
+  page_images(container, images);
+  for (const LTImage& image : images) out.push_back(image.name);
 }
 
 std::map<std::string, std::string> files_in(const TempDir& dir) {
@@ -266,9 +272,11 @@ TEST(ExtractPagesWithImages, EntriesGivenByReferenceAreFollowed) {
 }
 
 // Indexed images whose palettes are reached through references in every place a file may put
-// one, a 1-bit image whose Decode array is a reference, Group 4 fax data with its parameters by
-// reference, and inline images: one with its palette inline, one naming a colour space of the
-// page's resources (whose palette is not at hand where the image is exported).
+// one (a lookup string far longer than a palette reads among them), a 1-bit image whose Decode
+// array is a reference, another whose colour space is an ICC profile of one component given by
+// reference, Group 4 fax data with its parameters by reference, an indexed image whose bits per
+// component pass 32 bits, and inline images: one with its palette inline, one naming a colour
+// space of the page's resources (whose palette is not at hand where the image is exported).
 std::string palettes_and_fax_document() {
   PdfWriter w;
   w.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
@@ -287,6 +295,16 @@ std::string palettes_and_fax_document() {
   w.stream(6, common + "/Width 4 /Height 2 /BitsPerComponent 1 /ColorSpace /DeviceGray "
                        "/Filter /CCITTFaxDecode /DecodeParms 28 0 R",
            "\x26\xAA");
+  w.stream(7, common + "/Width 4 /Height 1 /BitsPerComponent 1 /ColorSpace [/ICCBased 30 0 R] "
+                       "/Decode [1 0]",
+           "\xA0");
+  // 2^32 + 1 bits, which modulo 2^32 would be one.
+  w.stream(8, common + "/Width 2 /Height 1 /BitsPerComponent 4294967297 "
+                       "/ColorSpace [/Indexed /DeviceRGB 1 <FF0000 00FF00>]",
+           "\x40");
+  w.stream(9, common + "/Width 2 /Height 1 /BitsPerComponent 8 "
+                       "/ColorSpace [/Indexed /DeviceRGB 1 32 0 R]",
+           std::string("\0\x01", 2));
   w.stream(20, "/Filter /FlateDecode", zlib_compress(red_green));
   w.object(21, "[/Indexed 22 0 R 23 0 R 24 0 R]");
   w.object(22, "[/ICCBased 25 0 R]");
@@ -297,10 +315,14 @@ std::string palettes_and_fax_document() {
   w.object(27, "[1 0]");
   w.object(28, "<< /K 29 0 R /Columns 4 >>");
   w.object(29, "-1");
+  w.stream(30, "/N 31 0 R", "profile");
+  w.object(31, "1");
+  w.object(32, "<FF0000 00FF00" + std::string(3000, '7') + ">");
   w.object(10, "<< /Type /Page /Parent 2 0 R /Contents 11 0 R /MediaBox [0 0 200 200] "
-               "/Resources << /XObject << /Im1 3 0 R /Im2 4 0 R /Im3 5 0 R /Im4 6 0 R >> "
+               "/Resources << /XObject << /Im1 3 0 R /Im2 4 0 R /Im3 5 0 R /Im4 6 0 R "
+               "/Im5 7 0 R /Im6 8 0 R /Im7 9 0 R >> "
                "/ColorSpace << /CS0 21 0 R >> >> >>");
-  w.stream(11, "", "/Im1 Do /Im2 Do /Im3 Do /Im4 Do "
+  w.stream(11, "", "/Im1 Do /Im2 Do /Im3 Do /Im4 Do /Im5 Do /Im6 Do /Im7 Do "
                    "BI /W 2 /H 1 /BPC 8 /CS [/I /RGB 1 <FF0000 00FF00>] ID \0\x01 EI "
                    "BI /W 2 /H 1 /BPC 8 /CS /CS0 ID \0\x01 EI"s);
   return w.finish("/Root 1 0 R");
@@ -315,19 +337,29 @@ TEST(ExtractPagesWithImages, PalettesAndFaxDataThroughReferences) {
     TempDir dir;
     auto pages = export_with_caching(bytes, caching, dir);
     ASSERT_TRUE(pages) << pages.error().message();
-    ASSERT_EQ(dir.names(), (std::vector<std::string>{"Im1_1.bmp", "Im2_2.bmp", "Im3_3.bmp",
-                                                     "Im4_4.bmp", "inline0_5.bmp",
-                                                     "inline1_6.bin"}));
+    ASSERT_EQ(dir.names(),
+              (std::vector<std::string>{"Im1_1.bmp", "Im2_2.bmp", "Im3_3.bmp", "Im4_4.bmp",
+                                        "Im5_5.bmp", "Im6_6.bin", "Im7_7.bmp", "inline0_8.bmp",
+                                        "inline1_9.bin"}));
     EXPECT_EQ(dir.read("Im1_1.bmp").substr(54), red_green);
     EXPECT_EQ(dir.read("Im2_2.bmp").substr(54), red_green);
     EXPECT_EQ(dir.read("Im3_3.bmp").substr(62), "\x5F\0\0\0"s);
     EXPECT_EQ(dir.read("Im4_4.bmp").substr(62), "\xFF\0\0\0\x7F\0\0\0"s);
-    EXPECT_EQ(dir.read("inline0_5.bmp").substr(54), red_green);
+    EXPECT_EQ(dir.read("Im5_5.bmp").substr(62), "\x5F\0\0\0"s);
+    EXPECT_EQ(dir.read("Im6_6.bin"), "\x40");
+    EXPECT_EQ(dir.read("Im7_7.bmp").substr(54), red_green);
+    EXPECT_EQ(dir.read("inline0_8.bmp").substr(54), red_green);
     // The indices as stored (inline data runs up to the space in front of EI).
-    EXPECT_EQ(dir.read("inline1_6.bin").substr(0, 2), "\0\x01"s);
+    EXPECT_EQ(dir.read("inline1_9.bin").substr(0, 2), "\0\x01"s);
     std::vector<std::string> names;
     image_names((*pages)[0].container, names);
-    EXPECT_EQ(names.size(), 6u);
+    EXPECT_EQ(names.size(), 9u);
+    // The page keeps the bits as a 32-bit field holds them.
+    std::vector<LTImage> images;
+    page_images((*pages)[0].container, images);
+    const auto im6 = std::ranges::find(images, "Im6", &LTImage::name);
+    ASSERT_NE(im6, images.end());
+    EXPECT_EQ(im6->bits, 1);
   }
 }
 

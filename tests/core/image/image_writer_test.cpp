@@ -193,6 +193,14 @@ std::string bitmap_rows(const Image& image) {
   return bitmap_rows(image, stream_of(image.dict, image.raw));
 }
 
+// [/ICCBased profile], the profile giving `n` components.
+PDFObject icc_space(std::int64_t n) {
+  PDFDict profile;
+  profile.emplace("N", PDFObject::integer(n));
+  return PDFObject::array(
+      {PDFObject::name("ICCBased"), PDFObject::stream(PDFStream(profile, Bytes{}))});
+}
+
 // Indexed images are written with their palette: gray bases as 8-bit bitmaps, RGB and CMYK
 // bases as 24-bit ones (blue, green, red in the file). Rows go bottom-up, padded to 4 bytes.
 TEST(ImageExport, IndexedImagesShowTheirColours) {
@@ -226,6 +234,10 @@ TEST(ImageExport, IndexedImagesShowTheirColours) {
       {"a short lookup reads its missing bytes as 0",
        {"<< /ColorSpace [/Indexed /DeviceRGB 1 <FF>] >>", "\x00\x01"s, {2, 1}, 8, indexed_rgb},
        hex("0000FF 000000 0000")},
+      {"CalGray base",
+       {"<< /ColorSpace [/Indexed [/CalGray << /WhitePoint [1 1 1] >>] 1 <40C0>] >>", "\xA0",
+        {4, 1}, 1, {"Indexed"}},
+       hex("C0 40 C0 40")},
       {"CalRGB base",
        {"<< /ColorSpace [/Indexed [/CalRGB << /WhitePoint [1 1 1] >>] 0 <010203>] >>", "\0"s,
         {1, 1}, 8, indexed_rgb},
@@ -278,12 +290,7 @@ TEST(ImageExport, IndexedImagesShowTheirColours) {
                                     PDFObject::integer(1), std::move(lookup)}));
     return PDFStream(std::move(attrs), Bytes{0x01});
   };
-  const auto icc = [](std::int64_t n) {
-    PDFDict profile;
-    profile.emplace("N", PDFObject::integer(n));
-    return PDFObject::array(
-        {PDFObject::name("ICCBased"), PDFObject::stream(PDFStream(profile, Bytes{}))});
-  };
+  const auto icc = icc_space;
   const PDFObject lookup = PDFObject::stream(stream_of(kFlate, zlib_compress("abcdef")));
   const Image one{"", "", {1, 1}, 8, indexed_rgb};
   EXPECT_EQ(bitmap_rows(one, with_space(icc(3), lookup)), "fed\0"s);
@@ -291,6 +298,10 @@ TEST(ImageExport, IndexedImagesShowTheirColours) {
             "b\0\0\0"s);
   EXPECT_EQ(bitmap_rows(one, with_space(icc(1), lookup)), "b\0\0\0"s);
   EXPECT_EQ(bitmap_rows(one, with_space(icc(2), lookup)), "\x01\0\0\0"s);
+  // Four components: entry 1 is C 0x65 (e), M 0x66 (f) and Y, K 0 (missing bytes).
+  EXPECT_EQ(bitmap_rows(one, with_space(icc(4), lookup)), "\xFF\x99\x9A\0"s);
+  const PDFObject cmyk_lookup = PDFObject::string(Bytes{0, 0, 0, 0, 0x80, 0x40, 0x80, 0x20});
+  EXPECT_EQ(bitmap_rows(one, with_space(icc(4), cmyk_lookup)), hex("6F A7 6F 00"));
   const PDFObject broken = PDFObject::stream(stream_of(kFlate, "junk"));
   EXPECT_EQ(bitmap_rows(one, with_space(icc(3), broken)), "\x01\0\0\0"s);
 }
@@ -324,6 +335,110 @@ TEST(ImageExport, OneBitImagesUnderDecode) {
        as_stored},
   };
   for (const Case& c : cases) EXPECT_EQ(bitmap_rows(c.image), c.rows) << c.what;
+
+  // An ICC-based colour space of one component is gray; of three it is not.
+  const auto icc_image = [](std::int64_t n) {
+    PDFStream stream = stream_of("<< /Decode [1 0] >>", "\xF0\x0F");
+    stream.attrs.emplace("ColorSpace", icc_space(n));
+    return stream;
+  };
+  const Image icc{"", "", {4, 2}, 1, {"ICCBased"}};
+  EXPECT_EQ(bitmap_rows(icc, icc_image(1)), reversed);
+  EXPECT_EQ(bitmap_rows(icc, icc_image(3)), as_stored);
+}
+
+// Rows wider than the piece a bitmap row is made in come out as when made whole: for each bits
+// per index and each base, widths around one and two pieces, the data ending inside a piece of
+// the last row. Checked against a plain expansion, pixel by pixel.
+TEST(ImageExport, WideRowsThroughAPalette) {
+  struct Base {
+    const char* space;
+    int components;
+  };
+  const Base bases[] = {{"/DeviceGray", 1}, {"/DeviceRGB", 3}, {"/DeviceCMYK", 4}};
+  std::uint32_t seed = 12345;
+  const auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return std::uint8_t(seed >> 16);
+  };
+  for (const Base& base : bases) {
+    const std::int32_t channels = base.components == 1 ? 1 : 3;
+    const std::int32_t piece = std::int32_t(kBmpRowPieceBytes) / channels;  // pixels
+    for (const std::int32_t bits : {1, 2, 4, 8}) {
+      const int hival = (1 << bits) - 1;
+      std::string lookup;
+      for (int i = 0; i < (hival + 1) * base.components; ++i) lookup.push_back(char(next()));
+      std::string lookup_hex;
+      for (const char c : lookup) {
+        lookup_hex += "0123456789ABCDEF"[std::uint8_t(c) >> 4];
+        lookup_hex += "0123456789ABCDEF"[std::uint8_t(c) & 15];
+      }
+      for (const std::int32_t width : {piece - 1, piece, piece + 1, 2 * piece + 3}) {
+        const std::int32_t height = 2;
+        const std::size_t packed_row = (std::size_t(width) * bits + 7) / 8;
+        std::string data;
+        // All of the first row, and the second up to a little past its first piece.
+        const std::size_t stored = packed_row + std::min(packed_row, std::size_t(piece) * bits / 8 + 5);
+        for (std::size_t i = 0; i < stored; ++i) data.push_back(char(next()));
+        const Image image{"<< /ColorSpace [/Indexed "s + base.space + " " +
+                              std::to_string(hival) + " <" + lookup_hex + ">] >>",
+                          data,
+                          {width, height},
+                          bits,
+                          {"Indexed", std::string_view(base.space).substr(1)}};
+
+        std::string expected;
+        const std::size_t line = (std::size_t(width) * channels + 3) / 4 * 4;
+        for (std::int32_t y = height - 1; y >= 0; --y) {
+          std::string row;
+          for (std::int32_t x = 0; x < width; ++x) {
+            const std::size_t bit = std::size_t(x) * bits;
+            const std::size_t at = y * packed_row + bit / 8;
+            const unsigned byte = at < data.size() ? std::uint8_t(data[at]) : 0;
+            const unsigned index = byte >> (8 - bits - bit % 8) & hival;
+            const auto ink = [&](int c) {
+              return std::uint8_t(lookup[std::size_t(index) * base.components + c]);
+            };
+            if (base.components == 1) {
+              row.push_back(char(ink(0)));
+            } else if (base.components == 3) {
+              row += {char(ink(2)), char(ink(1)), char(ink(0))};
+            } else {
+              const auto level = [&](int c) {
+                return char(((255 - ink(c)) * (255 - ink(3)) + 127) / 255);
+              };
+              row += {level(2), level(1), level(0)};
+            }
+          }
+          row.resize(line, '\0');
+          expected += row;
+        }
+        const std::string what = std::string(base.space) + ", " + std::to_string(bits) +
+                                 " bits, " + std::to_string(width) + " wide";
+        ASSERT_EQ(bitmap_rows(image) == expected, true) << what;
+      }
+    }
+  }
+
+  // One-bit gray rows under Decode [1 0] are made in pieces too.
+  const std::int32_t width = std::int32_t(kBmpRowPieceBytes) * 8 + 9;
+  const std::size_t packed_row = (std::size_t(width) + 7) / 8;
+  std::string data;
+  for (std::size_t i = 0; i < packed_row + kBmpRowPieceBytes + 1; ++i) data.push_back(char(next()));
+  std::string expected;
+  const std::size_t line = (packed_row + 3) / 4 * 4;
+  for (const std::size_t y : {1, 0}) {
+    std::string row;
+    for (std::size_t i = 0; i < packed_row; ++i) {
+      const std::size_t at = y * packed_row + i;
+      row.push_back(char(~(at < data.size() ? std::uint8_t(data[at]) : 0)));
+    }
+    row.resize(line, '\0');
+    expected += row;
+  }
+  ASSERT_EQ(bitmap_rows(Image{"<< /Decode [1 0] >>", data, {width, 2}, 1, {"DeviceGray"}}) ==
+                expected,
+            true);
 }
 
 TEST(ImageExport, NamesAndNumbers) {

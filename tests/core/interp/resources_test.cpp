@@ -235,6 +235,57 @@ TEST(Resources, XObjectsAndJbig2Globals) {
   EXPECT_TRUE(globals(loaded.xobjmap.at("X5")->get("DecodeParms"))->is_stream());
 }
 
+// An image loaded with its entries followed keeps, of a long lookup string, only the bytes a
+// palette reads, wherever the string stands: direct in a colour space copied for another
+// reference, in a colour space given by reference, or by reference itself. A short one, and the
+// rest of the colour space, stay as they are.
+TEST(Resources, LongLookupStringsAreNotCopiedWhole) {
+  std::string lookup(5000, '\0');
+  for (std::size_t i = 0; i < lookup.size(); ++i) lookup[i] = char(i * 7);
+  std::string lookup_hex;
+  for (const char c : lookup) {
+    lookup_hex += "0123456789ABCDEF"[std::uint8_t(c) >> 4];
+    lookup_hex += "0123456789ABCDEF"[std::uint8_t(c) & 15];
+  }
+  const std::string indexed = "[/Indexed /DeviceRGB 255 <" + lookup_hex + ">]";
+  PdfWriter w;
+  w.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  w.object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+  const std::string image = "/Subtype /Image /Height 1 /BitsPerComponent 8 ";
+  w.stream(3, image + "/Width 7 0 R /ColorSpace " + indexed, "x");
+  w.stream(4, image + "/Width 1 /ColorSpace 8 0 R", "x");
+  w.stream(5, image + "/Width 1 /ColorSpace [/Indexed /DeviceRGB 255 9 0 R]", "x");
+  w.stream(6, image + "/Width 7 0 R /ColorSpace [/Indexed /DeviceGray 1 <0A0B>]", "x");
+  w.object(7, "1");
+  w.object(8, indexed);
+  w.object(9, "<" + lookup_hex + ">");
+  auto doc = PDFDocument::new_with_cache(as_bytes(w.finish("/Root 1 0 R")), "", 0);
+  ASSERT_TRUE(doc);
+  PDFDict xobjects;
+  for (std::uint32_t id = 3; id <= 6; ++id) {
+    xobjects.emplace("Im" + std::to_string(id), PDFObject::ref(id, 0));
+  }
+  const Loaded loaded = load_dict(PDFDict{{"XObject", PDFObject::dict(xobjects)}}, *doc, false);
+  const auto space_of = [&](const std::string& name) -> const PDFArray& {
+    const PDFObject* space = loaded.xobjmap.at(name)->get("ColorSpace");
+    EXPECT_TRUE(space != nullptr && space->is_array()) << name;
+    static const PDFArray none;
+    return space != nullptr && space->is_array() ? *space->array_if() : none;
+  };
+  const Bytes kept(lookup.begin(), lookup.begin() + 1024);
+  for (const char* name : {"Im3", "Im4", "Im5"}) {
+    const PDFArray& space = space_of(name);
+    ASSERT_EQ(space.size(), 4u) << name;
+    EXPECT_EQ(space[0], PDFObject::name("Indexed")) << name;
+    EXPECT_EQ(space[1], PDFObject::name("DeviceRGB")) << name;
+    EXPECT_EQ(space[2], PDFObject::integer(255)) << name;
+    EXPECT_EQ(space[3], PDFObject::string(kept)) << name;
+  }
+  const PDFArray& gray = space_of("Im6");
+  ASSERT_EQ(gray.size(), 4u);
+  EXPECT_EQ(gray[3], PDFObject::string(Bytes{0x0A, 0x0B}));
+}
+
 // The two steps the image loading takes for JBIG2 images, on their own.
 TEST(Resources, Jbig2FilterAndGlobals) {
   const auto doc = resources_document();
