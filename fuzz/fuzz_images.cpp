@@ -68,6 +68,7 @@ const char* const kDicts[] = {
     "<< /Filter [/FlateDecode /DCTDecode] >>",
     "<< /Filter /JBIG2Decode >>",
     "<< /Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 16 >> >>",
+    "<< /Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 100000 >> >>",
     "<< /Filter [/FlateDecode /CCF] /DecodeParms [null << /K -1 /Columns 7 /Rows 2 /BlackIs1 true "
     "/EncodedByteAlign true >>] /Decode [1 0] >>",
     "<< /ColorSpace [/Indexed /DeviceRGB 3 <FF0000 00FF00 0000FF FFFF>] /Filter /FlateDecode >>",
@@ -89,7 +90,8 @@ const Shape kShapes[] = {
     {{100000, 100000}, 8, {"RGB"}},   {{9, 9}, 16, {"ICCBased"}},
     {{-1, 3}, 8, {"DeviceGray"}},     {{65536, 4}, 1, {"DeviceGray"}},
     {{7, 3}, 2, {"Indexed", "DeviceRGB"}}, {{5, 5}, 4, {"I", "CMYK"}},
-    {{33, 9}, 1, {"Indexed", "DeviceGray"}},
+    {{33, 9}, 1, {"Indexed", "DeviceGray"}}, {{70001, 2}, 8, {"Indexed", "DeviceRGB"}},
+    {{600001, 1}, 1, {"Indexed", "DeviceRGB"}},
 };
 
 void export_stream(const std::uint8_t* data, std::size_t size, std::uint64_t h) {
