@@ -378,7 +378,8 @@ TEST(ImageExport, WideRowsThroughAPalette) {
         const std::size_t packed_row = (std::size_t(width) * bits + 7) / 8;
         std::string data;
         // All of the first row, and the second up to a little past its first piece.
-        const std::size_t stored = packed_row + std::min(packed_row, std::size_t(piece) * bits / 8 + 5);
+        const std::size_t stored =
+            packed_row + std::min(packed_row, std::size_t(piece) * bits / 8 + 5);
         for (std::size_t i = 0; i < stored; ++i) data.push_back(char(next()));
         const Image image{"<< /ColorSpace [/Indexed "s + base.space + " " +
                               std::to_string(hival) + " <" + lookup_hex + ">] >>",
@@ -415,7 +416,7 @@ TEST(ImageExport, WideRowsThroughAPalette) {
         }
         const std::string what = std::string(base.space) + ", " + std::to_string(bits) +
                                  " bits, " + std::to_string(width) + " wide";
-        ASSERT_EQ(bitmap_rows(image) == expected, true) << what;
+        ASSERT_TRUE(bitmap_rows(image) == expected) << what;
       }
     }
   }
@@ -424,7 +425,7 @@ TEST(ImageExport, WideRowsThroughAPalette) {
   const std::int32_t width = std::int32_t(kBmpRowPieceBytes) * 8 + 9;
   const std::size_t packed_row = (std::size_t(width) + 7) / 8;
   std::string data;
-  for (std::size_t i = 0; i < packed_row + kBmpRowPieceBytes + 1; ++i) data.push_back(char(next()));
+  while (data.size() < packed_row + kBmpRowPieceBytes + 1) data.push_back(char(next()));
   std::string expected;
   const std::size_t line = (packed_row + 3) / 4 * 4;
   for (const std::size_t y : {1, 0}) {
@@ -436,9 +437,8 @@ TEST(ImageExport, WideRowsThroughAPalette) {
     row.resize(line, '\0');
     expected += row;
   }
-  ASSERT_EQ(bitmap_rows(Image{"<< /Decode [1 0] >>", data, {width, 2}, 1, {"DeviceGray"}}) ==
-                expected,
-            true);
+  EXPECT_TRUE(bitmap_rows(Image{"<< /Decode [1 0] >>", data, {width, 2}, 1, {"DeviceGray"}}) ==
+              expected);
 }
 
 TEST(ImageExport, NamesAndNumbers) {
