@@ -159,15 +159,12 @@ struct EntryWalk {
     base = names(base);
     icc_profile(base);
     (*array)[2] = plain((*array)[2]);
-    PDFObject& lookup = (*array)[3];
-    if (!lookup.is_ref()) return out;
-    auto resolved = doc.resolve_internal_shared(lookup);
-    if (!resolved) return out;
-    if ((*resolved)->is_stream()) {
-      lookup = **resolved;
-    } else if (const Bytes* text = (*resolved)->string_if()) {
-      lookup = palette_lookup(*text);
-    }
+    (*array)[3] = followed(
+        (*array)[3], [](const PDFObject& o) { return o.string_if() != nullptr || o.is_stream(); },
+        [](const PDFObject& o) {
+          const Bytes* text = o.string_if();
+          return text != nullptr ? palette_lookup(*text) : o;
+        });
     return out;
   }
 
