@@ -1,5 +1,7 @@
 // Throughput of the stream decoders on 16 MiB of decoded data each (encoded by the test
-// encoders), and of group 4 decoding of a 2600-pixel-wide image.
+// encoders), and of group 4 decoding of a 2600-pixel-wide image, by the Python decoder classes'
+// parser and by image export, and of image export's fax decoding of rows coded far wider than
+// the image.
 //
 //   build/bench/codec_bench [MiB]
 #include <chrono>
@@ -12,6 +14,8 @@
 #include "core/codec/ccitt_decoder.hpp"
 #include "core/codec/lzw.hpp"
 #include "core/codec/runlength.hpp"
+#include "core/image/fax_image.hpp"
+#include "core/limits.hpp"
 #include "support/codec_encoders.hpp"
 
 namespace {
@@ -87,5 +91,26 @@ int main(int argc, char** argv) {
     out = d.close().size();
   });
   report("ccitt g4", g4.size(), out, secs);
+
+  // The same rows as image export decodes them (lines kept as their changes), then rows coded
+  // far wider than a small image: one row a coded bit, 2^20 pixels wide, for 2,048 rows of one
+  // pixel, and for one row drawn 10,000 times.
+  FaxParams params;
+  params.k = -1;
+  params.columns = std::int64_t(width);
+  const auto lines = std::uint32_t(out / ((width + 7) / 8));
+  const double export_secs = seconds([&] {
+    out = decode_fax_image(as_bytes(g4), params, std::uint32_t(width), lines)->size();
+  });
+  report("ccitt g4 (export)", g4.size(), out, export_secs);
+  params.columns = std::int64_t(limits::kMaxFaxLineWidth);
+  const Bytes ones(4096, 0xFF);
+  const double column_secs =
+      seconds([&] { out = decode_fax_image(ones, params, 1, 2048)->size(); });
+  report("g4 2^20 coded, 1 wide", ones.size(), out, column_secs);
+  const double draws_secs = seconds([&] {
+    for (int i = 0; i < 10'000; ++i) out = decode_fax_image(ones, params, 1, 1)->size();
+  });
+  std::printf("%-22s %8.3f s for 10,000 draws\n", "g4 2^20 coded, 1 x 1", draws_secs);
   return 0;
 }

@@ -1,8 +1,9 @@
-// Group 4 decoding of arbitrary bits: bounded, and the same whether the data comes in one call
-// or in two.
+// Group 4 decoding of arbitrary bits: bounded, the same whether the data comes in one call or
+// in two, and the same lines from the decoder that keeps lines as their changes.
 #include <algorithm>
 
 #include "core/codec/ccitt_decoder.hpp"
+#include "core/codec/ccitt_runs.hpp"
 #include "fuzz_target.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -27,6 +28,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (stride > 0) {
     FUZZ_CHECK(out.size() % stride == 0);
     FUZZ_CHECK(out.size() / stride <= 8 * body.size());
+  }
+  // The decoder that keeps lines as their changes completes the same lines.
+  if (width > 0) {
+    veltrin::CCITTRunDecoder runs(width, bytealign);
+    runs.feedbytes(body.first(split));
+    runs.feedbytes(body.subspan(split));
+    veltrin::Bytes packed;
+    for (std::size_t i = 0; i < runs.completed(); ++i) {
+      const std::size_t start = packed.size();
+      packed.resize(start + (width + 7) / 8, 0);
+      // White pixels are 1 bits, as the decoder above writes them unless reversed.
+      const auto changes = runs.completed_line(i);
+      std::uint8_t value = 1;
+      std::size_t at = 0;
+      for (std::size_t x = 0; x < width; ++x) {
+        while (at < changes.size() && changes[at] == x) {
+          value ^= 1;
+          ++at;
+        }
+        if ((value != 0) != reversed) packed[start + x / 8] |= std::uint8_t(0x80u >> (x % 8));
+      }
+    }
+    FUZZ_CHECK(packed == out);
+    FUZZ_CHECK(runs.curpos() == whole.parser().curpos());
   }
   const auto& p = whole.parser();
   FUZZ_CHECK(p.curline().size() == width && p.refline().size() == width);

@@ -74,19 +74,12 @@ inline constexpr std::size_t kMaxPageContentBytes = kMaxDecodedStreamSize;
 inline constexpr std::size_t kMaxPageFontProgramBytes = kMaxDecodedStreamSize;
 
 // Pixels in one line of a Group 4 fax image decoded for a caller or for image export (which
-// writes wider data as stored). The decoder keeps lines at a byte per pixel and a single coded
-// bit can complete a whole line, so the width multiplies the work and memory every coded bit may
-// cause. Fax and scan widths stay far below it. What the fax decoders produce is bounded by
-// kMaxDecodedStreamSize, counted as packed rows.
+// writes wider data as stored). The Python decoder classes keep lines at a byte per pixel and a
+// single coded bit can complete a whole line, so the width multiplies the work and memory every
+// coded bit may cause there; what they produce is bounded by kMaxDecodedStreamSize, counted as
+// packed rows. Image export keeps lines as their changes, at no cost per pixel of width. Fax and
+// scan widths stay far below it.
 inline constexpr std::size_t kMaxFaxLineWidth = std::size_t{1} << 20;
-// Coded pixels (rows times coded width) image export decodes for one fax image: this many per
-// pixel of the image it writes, and at least one row of the widest coded width. Every coded row
-// costs its whole width however narrow the image, and each draw decodes again, so a small file
-// with a coded width far beyond its image's would otherwise make every draw decode hundreds of
-// megapixels for a few bytes of bitmap. Real files code rows of the image's own width. The rows
-// past it are left white.
-inline constexpr std::uint64_t kFaxCodedPixelsPerImagePixel = 4;
-inline constexpr std::uint64_t kMinFaxCodedPixels = kMaxFaxLineWidth;
 
 // Entries one expanded range may produce (cidrange, bfrange).
 inline constexpr std::size_t kMaxRangeEntries = 1 << 20;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/codec/ccitt_tree.hpp"
+#include "core/codec/ccitt_codes.hpp"
 #include "core/model/bytes.hpp"
 
 namespace veltrin {
@@ -24,9 +24,10 @@ struct CompletedLine {
   bool operator==(const CompletedLine&) const = default;
 };
 
-class CCITTG4Parser {
+// Lines are kept a pixel per byte, as the steps called on their own read and write them.
+class CCITTG4Parser : public ccitt::G4CodeReader<CCITTG4Parser> {
  public:
-  enum class ParseState : std::uint8_t { Mode, Horiz1, Horiz2, Uncompressed };
+  using ParseState = ccitt::ParseState;
 
   CCITTG4Parser(std::size_t width, bool bytealign);
 
@@ -35,10 +36,7 @@ class CCITTG4Parser {
   // The current line becomes the reference line; a new white line starts before its first pixel.
   void reset_line();
 
-  // Decodes more coded bytes, most significant bit first. Bits that form no code are dropped,
-  // extension codes are not acted on, and the end-of-block code ends the call and every later
-  // one until `reset`.
-  void feedbytes(ByteView data);
+  // Decoding (feedbytes) collects the completed lines.
   std::vector<CompletedLine> take_completed_lines();
 
   // The coding steps. Called on their own, only do_uncompressed completes a line.
@@ -52,53 +50,33 @@ class CCITTG4Parser {
   std::string get_bits() const;
 
   std::size_t width() const { return width_; }
-  bool bytealign() const { return bytealign_; }
   const CCITTLine& curline() const { return curline_; }
   const CCITTLine& refline() const { return refline_; }
   std::int64_t curpos() const { return curpos_; }
-  std::int8_t color() const { return color_; }
   std::uint64_t y() const { return y_; }
-  ParseState state() const { return state_; }
-  // The runs collected so far by a horizontal code.
-  std::uint64_t n1() const { return n1_; }
-  std::uint64_t n2() const { return n2_; }
 
   // Any values are accepted: a line of another length than the width, a position outside it.
   // Decoding then stays inside the lines it has and never fails; a line completes once the
   // position reaches the width.
   void set_curpos(std::int64_t pos) { curpos_ = pos; }
-  void set_color(std::int8_t color) { color_ = color; }
   void set_curline(CCITTLine line) { curline_ = std::move(line); }
 
  private:
-  // Runs the step a leaf stands for; false when it is not acted on (the tree stays put).
-  bool act(const ccitt::HuffValue& value);
+  friend class ccitt::G4CodeReader<CCITTG4Parser>;
+
   // Completes the line once the position has reached the width.
   void flush_line();
   std::size_t find_b1() const;
   std::size_t find_b2(std::size_t b1) const;
   // Writes `value` to curline[from, to), skipping what lies past its end.
   void fill(std::int64_t from, std::int64_t to, std::int8_t value);
-  const ccitt::HuffTree& run_tree() const;
-  void enter(const ccitt::HuffTree& tree) {
-    tree_ = &tree;
-    node_ = ccitt::HuffTree::kRoot;
-  }
 
   std::size_t width_;
-  bool bytealign_;
   CCITTLine curline_;
   CCITTLine refline_;
   std::int64_t curpos_ = -1;
-  std::int8_t color_ = 1;
   std::uint64_t y_ = 0;
-  ParseState state_ = ParseState::Mode;
-  const ccitt::HuffTree* tree_;
-  std::uint32_t node_ = ccitt::HuffTree::kRoot;
-  std::uint64_t n1_ = 0;
-  std::uint64_t n2_ = 0;
   std::vector<CompletedLine> completed_lines_;
-  bool line_completed_ = false;  // set by flush_line, for the byte alignment of feedbytes
 };
 
 }  // namespace veltrin

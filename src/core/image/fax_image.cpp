@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <limits>
-#include <vector>
+#include <cstring>
 
-#include "core/codec/ccitt_parser.hpp"
+#include "core/codec/ccitt_runs.hpp"
 #include "core/limits.hpp"
 
 namespace veltrin {
@@ -38,6 +37,23 @@ FaxParams fax_params(const PDFDict* params) {
   return out;
 }
 
+namespace {
+
+// Makes pixels [from, to) of a packed row (the first pixel in the most significant bit) the
+// sample `set`.
+void fill_bits(std::uint8_t* row, std::size_t from, std::size_t to, bool set) {
+  const auto one = [&](std::size_t x) {
+    const std::uint8_t mask = std::uint8_t(0x80u >> (x % 8));
+    row[x / 8] = set ? std::uint8_t(row[x / 8] | mask) : std::uint8_t(row[x / 8] & ~mask);
+  };
+  for (; from < to && from % 8 != 0; ++from) one(from);
+  const std::size_t whole = (to - from) / 8;
+  std::memset(row + from / 8, set ? 0xFF : 0x00, whole);
+  for (from += whole * 8; from < to; ++from) one(from);
+}
+
+}  // namespace
+
 std::optional<Bytes> decode_fax_image(ByteView coded, const FaxParams& params,
                                       std::uint32_t width, std::uint32_t height,
                                       FaxDecodeWork* work) {
@@ -45,49 +61,37 @@ std::optional<Bytes> decode_fax_image(ByteView coded, const FaxParams& params,
       std::uint64_t(params.columns) > limits::kMaxFaxLineWidth || width < 1 || height < 1) {
     return std::nullopt;
   }
-  std::uint64_t wanted =
+  const std::uint64_t wanted =
       params.rows && *params.rows >= 1 ? std::min<std::uint64_t>(*params.rows, height) : height;
-  // Every coded row costs its whole width, whatever of it the image shows: the rows decoded are
-  // held to a few coded pixels per pixel written (at least one row of any width), and to the
-  // decoded-size ceiling counted in packed rows.
-  const std::uint64_t columns = std::uint64_t(params.columns);
-  std::uint64_t pixel_room = 0;
-  if (__builtin_mul_overflow(std::uint64_t(width) * height, limits::kFaxCodedPixelsPerImagePixel,
-                             &pixel_room)) {
-    pixel_room = std::numeric_limits<std::uint64_t>::max();
-  }
-  pixel_room = std::max(pixel_room, limits::kMinFaxCodedPixels);
-  wanted = std::min(wanted, pixel_room / columns);
-  wanted = std::min(wanted, limits::kMaxDecodedStreamSize / ((columns + 7) / 8));
   const std::size_t row_bytes = (std::size_t(width) + 7) / 8;
-  // Samples of a white pixel: 1 unless BlackIs1 says black is 1.
+  // Samples of a white pixel: 1 unless BlackIs1 says black is 1. Only the black runs of a row
+  // are written over the white.
   const std::uint8_t white = params.black_is_1 ? 0x00 : 0xFF;
   Bytes out(row_bytes * height, white);
 
   const std::size_t shown = std::min<std::size_t>(width, std::size_t(params.columns));
-  CCITTG4Parser parser(std::size_t(params.columns), params.encoded_byte_align);
+  CCITTRunDecoder decoder(std::size_t(params.columns), params.encoded_byte_align);
   std::uint64_t rows = 0;
-  // One byte at a time: a single coded bit can complete a whole row, so the rows a call leaves
-  // behind stay few however the data is made.
+  // One byte at a time: a single coded bit can complete a row, so the rows a call leaves behind
+  // stay few however the data is made.
   FaxDecodeWork done;
   for (std::size_t i = 0; i < coded.size() && rows < wanted; ++i) {
-    parser.feedbytes(coded.subspan(i, 1));
+    decoder.feedbytes(coded.subspan(i, 1));
     ++done.bytes_fed;
-    const std::vector<CompletedLine> lines = parser.take_completed_lines();
-    done.rows_completed += lines.size();
-    for (const CompletedLine& line : lines) {
-      if (rows == wanted) break;
-      std::uint8_t* row = out.data() + rows * row_bytes;
-      const std::size_t n = std::min(shown, line.bits.size());
-      for (std::size_t x = 0; x < n; ++x) {
-        // Pixel values are 1 for white and 0 for black.
-        const bool sample_set = (line.bits[x] == 0) == params.black_is_1;
-        const std::uint8_t mask = std::uint8_t(0x80u >> (x % 8));
-        row[x / 8] =
-            sample_set ? std::uint8_t(row[x / 8] | mask) : std::uint8_t(row[x / 8] & ~mask);
-      }
-      ++rows;
+    done.rows_completed += decoder.completed();
+    for (std::size_t l = 0; l < decoder.completed(); ++l) {
+      done.changes += decoder.completed_line(l).size();
     }
+    for (std::size_t l = 0; l < decoder.completed() && rows < wanted; ++l, ++rows) {
+      std::uint8_t* row = out.data() + rows * row_bytes;
+      const std::span<const std::uint32_t> changes = decoder.completed_line(l);
+      // Black from each even-numbered change to the next (or to the line's end).
+      for (std::size_t c = 0; c < changes.size() && changes[c] < shown; c += 2) {
+        const std::size_t end = c + 1 < changes.size() ? changes[c + 1] : shown;
+        fill_bits(row, changes[c], std::min(end, shown), params.black_is_1);
+      }
+    }
+    decoder.clear_completed();
   }
   if (work != nullptr) *work = done;
   if (rows == 0) return std::nullopt;

@@ -24,22 +24,22 @@ struct FaxParams {
 FaxParams fax_params(const PDFDict* params);
 
 // What one decode went through, for callers that check its work.
+// The work of a decode grows with these three and the bytes of the rows kept.
 struct FaxDecodeWork {
   std::uint64_t bytes_fed = 0;       // coded bytes given to the decoder
   std::uint64_t rows_completed = 0;  // coded rows it completed, kept or not
+  std::uint64_t changes = 0;         // changing elements of those rows
 };
 
 // Decodes Group 4 data into `height` rows of `width` pixels, one bit a pixel with the first in
 // the most significant bit, each row a whole number of bytes: a black pixel is a 0 bit, or a 1
 // bit with BlackIs1. Coded rows are cut or padded with white to the width; rows the data does
-// not reach are white. Rows past the height or past Rows are not decoded, nor rows past
-// limits::kFaxCodedPixelsPerImagePixel coded pixels per pixel of the image (at least
-// limits::kMinFaxCodedPixels), nor past the decoded-size ceiling counted in packed coded rows:
-// only coded rows wider than the image reach these, and the rows they leave are white. Decoding
-// stops at the end-of-block code or the end of the data. Nothing for Group 3 (K >= 0), for a
-// coded width below 1 or above limits::kMaxFaxLineWidth, or when not one row decodes. `width`
-// and `height` are at least 1, and the packed rows are the caller's bounded expected size.
-// `work`, when given, receives what the decoder went through.
+// not reach are white. Rows past the height or past Rows are not decoded. Decoding stops at the
+// end-of-block code or the end of the data. Nothing for Group 3 (K >= 0), for a coded width below
+// 1 or above limits::kMaxFaxLineWidth, or when not one row decodes. `width` and `height` are at
+// least 1, and the packed rows are the caller's bounded expected size. Rows are decoded as their
+// changing elements, so the work grows with the coded bytes read and the bytes written, not with
+// the coded width. `work`, when given, receives what the decoder went through.
 std::optional<Bytes> decode_fax_image(ByteView coded, const FaxParams& params,
                                       std::uint32_t width, std::uint32_t height,
                                       FaxDecodeWork* work = nullptr);

@@ -2,14 +2,19 @@
 // white, BlackIs1, byte-aligned rows, and what is left undecoded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <random>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/codec/ccitt_parser.hpp"
 #include "core/image/fax_image.hpp"
 #include "core/limits.hpp"
+#include "support/codec_encoders.hpp"
+#include "support/g4_codes.hpp"
 
 namespace veltrin {
 namespace {
@@ -90,29 +95,25 @@ TEST(FaxImage, ByteAlignedRows) {
   EXPECT_NE(*unaligned, *out);
 }
 
-// Every coded row costs its whole width, so the rows decoded are held to a few coded pixels per
-// pixel of the image (at least one row of the widest coding); the rows past that stay white. A
-// coding of the image's own width, or a little wider, decodes whole.
-TEST(FaxImage, WorkIsBoundedByTheImage) {
+// The work of a decode grows with the coded bytes read, the rows completed and their changing
+// elements (and the bytes written), never with the coded width: rows coded far wider than the
+// image decode whole, and the decoder stops once the image's rows are done.
+TEST(FaxImage, WorkFollowsTheCodesAndThePixels) {
   struct Case {
     const char* what;
     std::int64_t columns;
     std::uint32_t width, height;
-    std::uint64_t decoded;  // rows shown; the data codes one row for each row of the image
   };
   const std::int64_t widest = std::int64_t(limits::kMaxFaxLineWidth);
   const Case cases[] = {
-      {"the coded width of the image", 1728, 1728, 100, 100},
-      {"a coded width a little past the image's", 1728, 1700, 100, 100},
-      {"four coded pixels for each pixel written", 64, 16, 20000, 20000},
-      // 1,280,000 coded pixels: 16,000 rows of 80.
-      {"five: the rows past four a pixel stay white", 80, 16, 20000, 16000},
-      // 2^16 x 64 pixels, 2^24 coded pixels: 16 coded rows of 2^20.
-      {"sixteen times the image's width", widest, 1 << 16, 64, 16},
-      {"a one-pixel column under the widest coding: one row", widest, 1, 2048, 1},
+      {"the coded width of the image", 1728, 1728, 100},
+      {"a coded width a little past the image's", 1728, 1700, 100},
+      {"five coded pixels for each pixel written", 80, 16, 20000},
+      {"sixteen times the image's width", widest, 1 << 16, 64},
+      {"a one-pixel column under the widest coding", widest, 1, 2048},
   };
   for (const Case& c : cases) {
-    // Each row black at its first pixel, white after.
+    // Each row black at its first pixel, white after: two changes a row.
     std::string code = kRow0111;
     for (std::uint32_t y = 1; y < c.height; ++y) code += kSameRow;
     const Bytes data = bits(code);
@@ -123,29 +124,104 @@ TEST(FaxImage, WorkIsBoundedByTheImage) {
     const std::size_t row_bytes = (c.width + 7) / 8;
     ASSERT_EQ(out->size(), row_bytes * c.height) << c.what;
     for (std::uint32_t y = 0; y < c.height; ++y) {
-      const std::uint8_t first = (*out)[y * row_bytes];
-      ASSERT_EQ(first, y < c.decoded ? 0x7F : 0xFF)
-          << c.what << ", row " << y;
+      ASSERT_EQ((*out)[y * row_bytes], 0x7F) << c.what << ", row " << y;
     }
-    if (c.decoded == c.height) {
-      EXPECT_EQ(work.bytes_fed, data.size()) << c.what;
-      EXPECT_EQ(work.rows_completed, c.height) << c.what;
-    } else {
-      // Decoding stops within the byte that completes the last row shown: a coded bit can
-      // complete a row, so a byte completes at most eight.
-      EXPECT_GE(work.rows_completed, c.decoded) << c.what;
-      EXPECT_LE(work.rows_completed, c.decoded + 7) << c.what;
-      EXPECT_LE(work.bytes_fed, (15 + 3 * c.decoded + 7) / 8) << c.what;
-    }
+    EXPECT_EQ(work.bytes_fed, data.size()) << c.what;
+    EXPECT_EQ(work.rows_completed, c.height) << c.what;
+    EXPECT_EQ(work.changes, 2u * c.height) << c.what;
   }
 
-  // Coded rows completed one a bit, 2,048 of them, a million pixels wide, for a one-pixel
-  // column: one row is decoded.
-  FaxParams wide = group4(widest);
+  // One row a coded bit, a million pixels wide, all white. For a one-pixel image the first byte
+  // does; 2,048 rows take 256 bytes of 300.
   FaxDecodeWork work;
-  ASSERT_TRUE(decode_fax_image(Bytes(256, 0xFF), wide, 1, 2048, &work));
+  const std::optional<Bytes> pixel = decode_fax_image(Bytes(4096, 0xFF), group4(widest), 1, 1,
+                                                      &work);
+  ASSERT_TRUE(pixel);
+  EXPECT_EQ(*pixel, Bytes{0xFF});
   EXPECT_EQ(work.bytes_fed, 1u);
   EXPECT_EQ(work.rows_completed, 8u);
+  EXPECT_EQ(work.changes, 0u);
+  const std::optional<Bytes> wide = decode_fax_image(Bytes(300, 0xFF), group4(widest),
+                                                     std::uint32_t(widest), 2048, &work);
+  ASSERT_TRUE(wide);
+  EXPECT_TRUE(std::all_of(wide->begin(), wide->end(), [](std::uint8_t b) { return b == 0xFF; }));
+  EXPECT_EQ(work.bytes_fed, 256u);
+  EXPECT_EQ(work.rows_completed, 2048u);
+  EXPECT_EQ(work.changes, 0u);
+}
+
+// The lines a parser that keeps a value per pixel completes for the same data (at most
+// `most`, each cut to `pixels`): the decoding export replaced.
+std::vector<CCITTLine> parser_lines(ByteView coded, const FaxParams& params, std::size_t most,
+                                    std::size_t pixels) {
+  CCITTG4Parser parser(std::size_t(params.columns), params.encoded_byte_align);
+  std::vector<CCITTLine> lines;
+  for (std::size_t i = 0; i < coded.size() && lines.size() < most; ++i) {
+    parser.feedbytes(coded.subspan(i, 1));
+    for (CompletedLine& line : parser.take_completed_lines()) {
+      line.bits.resize(std::min(line.bits.size(), pixels));
+      lines.push_back(std::move(line.bits));
+    }
+  }
+  return lines;
+}
+
+// Those lines as export writes them: cut or padded to the image, Rows and the height kept.
+Bytes packed_rows(const std::vector<CCITTLine>& lines, const FaxParams& params,
+                  std::uint32_t width, std::uint32_t height) {
+  const std::size_t row_bytes = (std::size_t(width) + 7) / 8;
+  Bytes out(row_bytes * height, params.black_is_1 ? 0x00 : 0xFF);
+  const std::uint64_t wanted =
+      params.rows && *params.rows >= 1 ? std::min<std::uint64_t>(*params.rows, height) : height;
+  for (std::size_t y = 0; y < std::min<std::uint64_t>(wanted, lines.size()); ++y) {
+    for (std::size_t x = 0; x < std::min<std::size_t>(width, lines[y].size()); ++x) {
+      const bool set = (lines[y][x] == 0) == params.black_is_1;
+      const auto mask = std::uint8_t(0x80u >> (x % 8));
+      std::uint8_t& b = out[y * row_bytes + x / 8];
+      b = set ? std::uint8_t(b | mask) : std::uint8_t(b & ~mask);
+    }
+  }
+  return out;
+}
+
+// Random and hostile data, coded widths from 1 to the widest, BlackIs1, EncodedByteAlign, Rows,
+// images narrower and wider than the coding, heights past the rows the data codes.
+TEST(FaxImage, SameRowsAsTheParser) {
+  std::mt19937 rng(111);
+  const std::int64_t widest = std::int64_t(limits::kMaxFaxLineWidth);
+  const std::uint32_t heights[] = {1, 7, 200};
+  std::size_t compared = 0;
+  for (const std::int64_t columns : {std::int64_t{1}, std::int64_t{7}, std::int64_t{64},
+                                     std::int64_t{1728}, widest}) {
+    for (int seed = 0; seed < 6; ++seed) {
+      const Bytes data = [&] {
+        if (columns == widest && seed % 2 == 0) return Bytes(24, 0xFF);  // a row a bit
+        const std::string packed = testing::pack_bits(
+            testing::random_g4_codes(rng, columns == widest ? 40 : 800, std::size_t(columns)));
+        return Bytes(packed.begin(), packed.end());
+      }();
+      FaxParams params = group4(columns);
+      params.black_is_1 = seed % 2 == 1;
+      params.encoded_byte_align = seed % 3 == 2;
+      if (seed == 3) params.rows = 3;
+      const std::uint32_t narrow = std::uint32_t(std::min<std::int64_t>(columns, 40));
+      const std::uint32_t widths[] = {narrow, std::max<std::uint32_t>(narrow / 2, 1), narrow + 9};
+      const std::vector<CCITTLine> lines = parser_lines(data, params, 200, narrow + 9);
+      for (const std::uint32_t width : widths) {
+        for (const std::uint32_t height : heights) {
+          const std::optional<Bytes> got = decode_fax_image(data, params, width, height);
+          // Not one row decoded: the caller writes the data as stored.
+          ASSERT_EQ(got.has_value(), !lines.empty());
+          if (!got) continue;
+          ASSERT_EQ(*got, packed_rows(lines, params, width, height))
+              << "columns " << columns << ", seed " << seed << ", width " << width
+              << ", height " << height;
+          ++compared;
+        }
+      }
+    }
+  }
+  EXPECT_GT(compared, 200u);
 }
 
 TEST(FaxImage, WhatIsNotDecoded) {
