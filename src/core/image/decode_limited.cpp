@@ -70,30 +70,37 @@ std::uint64_t size_param(const PDFDict& params, std::string_view key, std::int64
   return static_cast<std::uint64_t>(int_param(params, key, fallback));
 }
 
-Result<Bytes> checked(Result<Bytes> out, MaxLen max_len) {
+// Counts what a stage made, kept or not, then holds it to the limit.
+Result<Bytes> checked(Result<Bytes> out, MaxLen max_len, std::uint64_t& produced) {
   if (!out) return out;
+  produced = saturating_add(produced, out->size());
   if (auto ok = enforce_max_len(out->size(), max_len); !ok) return fail(std::move(ok.error()));
   return out;
 }
 
 // Nothing when the stage leaves the data as it is.
 std::optional<Result<Bytes>> decode_stage(Stage stage, const ImageFilter& filter, ByteView data,
-                                          MaxLen max_len) {
+                                          MaxLen max_len, std::uint64_t& produced) {
   switch (stage) {
-    case Stage::Flate:
-      return flate_decode_limited(data, max_len);
+    case Stage::Flate: {
+      std::uint64_t made = 0;
+      Result<Bytes> out = flate_decode_limited(data, max_len, &made);
+      produced = saturating_add(produced, made);
+      return out;
+    }
     case Stage::LZW: {
       const std::int64_t early = filter.params ? int_param(*filter.params, "EarlyChange", 1) : 1;
       // Cut to its low 32 bits, read as signed.
       const auto early32 = static_cast<std::int32_t>(static_cast<std::uint32_t>(early));
-      return checked(lzwdecode_with_earlychange(data, early32, output_limit(max_len)), max_len);
+      return checked(lzwdecode_with_earlychange(data, early32, output_limit(max_len)), max_len,
+                     produced);
     }
     case Stage::ASCII85:
-      return checked(ascii85decode(data, output_limit(max_len)), max_len);
+      return checked(ascii85decode(data, output_limit(max_len)), max_len, produced);
     case Stage::ASCIIHex:
-      return checked(asciihexdecode(data, output_limit(max_len)), max_len);
+      return checked(asciihexdecode(data, output_limit(max_len)), max_len, produced);
     case Stage::RunLength:
-      return checked(rldecode(data, output_limit(max_len)), max_len);
+      return checked(rldecode(data, output_limit(max_len)), max_len, produced);
     case Stage::PassThrough:
     case Stage::Other:
       break;
@@ -103,7 +110,7 @@ std::optional<Result<Bytes>> decode_stage(Stage stage, const ImageFilter& filter
 
 // Nothing when there is no predictor to undo.
 std::optional<Result<Bytes>> predictor_stage(const PDFDict* params, ByteView data,
-                                             MaxLen max_len) {
+                                             MaxLen max_len, std::uint64_t& produced) {
   if (params == nullptr || params->empty()) return std::nullopt;
   const PDFObject* predictor = dict_get(*params, "Predictor");
   const std::int64_t* kind = predictor != nullptr ? predictor->int_if() : nullptr;
@@ -114,9 +121,9 @@ std::optional<Result<Bytes>> predictor_stage(const PDFDict* params, ByteView dat
   if (*kind == 2) {
     Bytes out(data.begin(), data.end());
     apply_tiff_predictor(colors, columns, bpc, out);
-    return checked(std::move(out), max_len);
+    return checked(std::move(out), max_len, produced);
   }
-  return checked(apply_png_predictor_strict(data, columns, colors, bpc), max_len);
+  return checked(apply_png_predictor_strict(data, columns, colors, bpc), max_len, produced);
 }
 
 }  // namespace
@@ -133,7 +140,15 @@ Result<void> enforce_max_len(std::uint64_t len, MaxLen max_len) {
   return {};
 }
 
-Result<Bytes> flate_decode_limited(ByteView data, MaxLen max_len) {
+Result<Bytes> flate_decode_limited(ByteView data, MaxLen max_len, std::uint64_t* produced) {
+  std::uint64_t made = 0;
+  struct Report {
+    std::uint64_t& made;
+    std::uint64_t* produced;
+    ~Report() {
+      if (produced != nullptr) *produced = made;
+    }
+  } report{made, produced};
   z_stream z{};
   if (inflateInit(&z) != Z_OK) return fail(PdfError::decode("FlateDecode error: out of memory"));
   struct End {
@@ -165,6 +180,7 @@ Result<Bytes> flate_decode_limited(ByteView data, MaxLen max_len) {
       return fail(PdfError::decode("FlateDecode error: " + why));
     }
     const std::size_t n = piece.size() - z.avail_out;
+    made = saturating_add(made, n);
     if (n > 0) {
       const std::uint64_t reached = saturating_add(out.size(), n);
       if (max_len && reached > *max_len) return fail(exceeds(reached, *max_len));
@@ -205,8 +221,9 @@ namespace {
 // The decoded data: a view of `raw` when no stage changed it (`owned` false), of `storage`
 // otherwise.
 Result<ByteView> decode_into(ByteView raw, const FilterList& filters, MaxLen max_len,
-                             Bytes& storage, bool& owned) {
+                             Bytes& storage, bool& owned, std::uint64_t& produced) {
   owned = false;
+  produced = 0;
   // The last stage that decodes: the ones before it hand on data that is still encoded.
   std::size_t last_decoding = 0;
   for (std::size_t i = 0; i < filters.size(); ++i) {
@@ -229,11 +246,13 @@ Result<ByteView> decode_into(ByteView raw, const FilterList& filters, MaxLen max
     const Stage stage = stage_of(filter.name);
     if (stage == Stage::PassThrough) break;
     const MaxLen limit = i < last_decoding ? encoded_limit : max_len;
-    if (std::optional<Result<Bytes>> decoded = decode_stage(stage, filter, current, limit)) {
+    if (std::optional<Result<Bytes>> decoded =
+            decode_stage(stage, filter, current, limit, produced)) {
       if (!*decoded) return fail(std::move(decoded->error()));
       take(std::move(*decoded));
     }
-    if (std::optional<Result<Bytes>> predicted = predictor_stage(filter.params, current, limit)) {
+    if (std::optional<Result<Bytes>> predicted =
+            predictor_stage(filter.params, current, limit, produced)) {
       if (!*predicted) return fail(std::move(predicted->error()));
       take(std::move(*predicted));
     }
@@ -244,16 +263,22 @@ Result<ByteView> decode_into(ByteView raw, const FilterList& filters, MaxLen max
 }  // namespace
 
 Result<ByteView> decode_stream_data_limited(ByteView raw, const FilterList& filters,
-                                            MaxLen max_len, Bytes& storage) {
+                                            MaxLen max_len, Bytes& storage,
+                                            std::uint64_t* produced) {
   bool owned = false;
-  return decode_into(raw, filters, max_len, storage, owned);
+  std::uint64_t made = 0;
+  Result<ByteView> out = decode_into(raw, filters, max_len, storage, owned, made);
+  if (produced != nullptr) *produced = made;
+  return out;
 }
 
 Result<Bytes> decode_stream_data_limited(ByteView raw, const FilterList& filters,
-                                         MaxLen max_len) {
+                                         MaxLen max_len, std::uint64_t* produced) {
   Bytes data;
   bool owned = false;
-  Result<ByteView> out = decode_into(raw, filters, max_len, data, owned);
+  std::uint64_t made = 0;
+  Result<ByteView> out = decode_into(raw, filters, max_len, data, owned, made);
+  if (produced != nullptr) *produced = made;
   if (!out) return fail(std::move(out.error()));
   if (!owned) data.assign(raw.begin(), raw.end());
   return data;

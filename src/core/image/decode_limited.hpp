@@ -20,21 +20,26 @@ using MaxLen = std::optional<std::uint64_t>;
 // decodes further may hold the encoded form, which can be somewhat larger than what it encodes:
 // it is held to intermediate_limit(max_len). Fails with DecodeError "decoded data exceeds
 // expected size ({} > {})" (the length reached and the limit), "FlateDecode error: {}" for
-// corrupt Flate data, or "invalid PNG predictor"; nothing is handed back then.
+// corrupt Flate data, or "invalid PNG predictor"; nothing is handed back then. `produced`, when
+// given, receives the bytes all stages made, up to where decoding stopped: the work it did, also
+// when it fails.
 Result<Bytes> decode_stream_data_limited(ByteView raw, const FilterList& filters,
-                                         MaxLen max_len);
+                                         MaxLen max_len, std::uint64_t* produced = nullptr);
 // The same without a copy of data no stage changes: a view of `raw` itself then, and otherwise
 // of the decoded data, which is left in `storage`.
 Result<ByteView> decode_stream_data_limited(ByteView raw, const FilterList& filters,
-                                            MaxLen max_len, Bytes& storage);
+                                            MaxLen max_len, Bytes& storage,
+                                            std::uint64_t* produced = nullptr);
 
 // Twice the limit and a little more, never above the decoded-size ceiling: room for an encoded
 // form of data that fits the limit (zlib, LZW and RunLength worst cases stay below it).
 MaxLen intermediate_limit(MaxLen max_len);
 
 // Inflates in pieces of at most 8,192 bytes and fails before a piece would take the output past
-// `max_len`. A stream that stops short of its end gives what could be inflated.
-Result<Bytes> flate_decode_limited(ByteView data, MaxLen max_len);
+// `max_len`. A stream that stops short of its end gives what could be inflated. `produced`, when
+// given, receives the bytes inflated, the piece that failed included.
+Result<Bytes> flate_decode_limited(ByteView data, MaxLen max_len,
+                                   std::uint64_t* produced = nullptr);
 
 Result<void> enforce_max_len(std::uint64_t len, MaxLen max_len);
 

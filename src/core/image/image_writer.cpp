@@ -136,16 +136,32 @@ Result<std::string> ImageWriter::export_image(std::string_view name, const PDFSt
                                               ImageBudget& budget) {
   // Past the budget nothing more is decoded.
   if (budget.spent()) return fail(budget.take(0).error());
+  std::uint64_t work = 0;
+  Result<std::string> out = export_stream(name, stream, srcsize, bits, colorspace, budget, work);
+  // An export that writes no file has still done its decoding, which counts as if written: a
+  // small stream that inflates to the ceiling and then fails, drawn ten thousand times, would
+  // otherwise be decoded again on every draw.
+  if (!out) (void)budget.take(work);
+  return out;
+}
+
+Result<std::string> ImageWriter::export_stream(std::string_view name, const PDFStream& stream,
+                                               ImageSize srcsize, std::int32_t bits,
+                                               std::span<const std::string_view> colorspace,
+                                               ImageBudget& budget, std::uint64_t& work) {
   const FilterList filters = get_filters(stream);
   const std::string_view last = filters.empty() ? std::string_view{} : filters.back().name;
   if (is_ccitt_fax_decode(last)) {
-    return export_fax(name, stream, filters, srcsize, colorspace, budget);
+    return export_fax(name, stream, filters, srcsize, colorspace, budget, work);
   }
   const ByteView raw = stream.get_rawdata();
 
   bool too_large = false;
   std::uint64_t limit = IMAGE_DECODE_CAP;
-  if (srcsize.first && srcsize.second) {
+  // The size in pixels says nothing of how long coded data (JPEG, JPEG 2000, JBIG2) is: a small
+  // picture's can be longer than its pixels, so the filters in front of it decode up to the
+  // ceiling.
+  if (srcsize.first && srcsize.second && !is_pass_through(last)) {
     if (const auto expected =
             expected_image_len_uncapped(*srcsize.first, *srcsize.second, bits, colorspace)) {
       too_large = *expected > IMAGE_DECODE_CAP;
@@ -153,13 +169,13 @@ Result<std::string> ImageWriter::export_image(std::string_view name, const PDFSt
                        IMAGE_DECODE_CAP);
     }
   }
-  if (too_large && !is_pass_through(last)) return write_file(name, ".bin", raw, budget);
+  if (too_large) return write_file(name, ".bin", raw, budget);
 
   // Data that no stage would change is written from the stream's own bytes.
   Bytes decoded;
   ByteView data = raw;
   if (!filters.empty() && !is_pass_through(filters.front().name)) {
-    Result<Bytes> out = decode_stream_data_limited(raw, filters, limit);
+    Result<Bytes> out = decode_stream_data_limited(raw, filters, limit, &work);
     if (!out) return fail(std::move(out.error()));
     decoded = std::move(*out);
     data = decoded;
@@ -168,7 +184,7 @@ Result<std::string> ImageWriter::export_image(std::string_view name, const PDFSt
   if (is_dct_decode(last)) return write_file(name, ".jpg", data, budget);
   if (is_jpx_decode(last)) return write_file(name, ".jp2", data, budget);
   if (is_jbig2_decode(last)) {
-    Result<Bytes> file = build_jbig2_file(filters, data);
+    Result<Bytes> file = build_jbig2_file(filters, data, &work);
     if (!file) return fail(std::move(file.error()));
     return write_file(name, ".jb2", *file, budget);
   }
@@ -181,7 +197,7 @@ Result<std::string> ImageWriter::export_image(std::string_view name, const PDFSt
 Result<std::string> ImageWriter::export_fax(std::string_view name, const PDFStream& stream,
                                             const FilterList& filters, ImageSize srcsize,
                                             std::span<const std::string_view> colorspace,
-                                            ImageBudget& budget) {
+                                            ImageBudget& budget, std::uint64_t& work) {
   const ByteView raw = stream.get_rawdata();
   const std::int32_t width = srcsize.first.value_or(0);
   const std::int32_t height = srcsize.second.value_or(0);
@@ -197,7 +213,7 @@ Result<std::string> ImageWriter::export_fax(std::string_view name, const PDFStre
   Bytes coded;
   ByteView data = raw;
   if (!earlier.empty()) {
-    Result<Bytes> out = decode_stream_data_limited(raw, earlier, limit);
+    Result<Bytes> out = decode_stream_data_limited(raw, earlier, limit, &work);
     if (!out) return fail(std::move(out.error()));
     coded = std::move(*out);
     data = coded;
@@ -293,7 +309,7 @@ Result<std::string> ImageWriter::save_bitmap(const BmpSaveArgs& args, ImageBudge
   return fill != nullptr ? save_bmp_rows(seq_, args, *fill) : save_bmp(seq_, args);
 }
 
-Result<Bytes> build_jbig2_file(const FilterList& filters, ByteView data) {
+Result<Bytes> build_jbig2_file(const FilterList& filters, ByteView data, std::uint64_t* work) {
   std::vector<const PDFStream*> globals;
   for (const ImageFilter& filter : filters) {
     if (filter.params == nullptr || !is_jbig2_decode(filter.name)) continue;
@@ -309,11 +325,12 @@ Result<Bytes> build_jbig2_file(const FilterList& filters, ByteView data) {
   }
   Bytes buffer;
   if (!globals.empty()) {
-    Result<Bytes> decoded = decode_stream_data_limited(globals.front()->get_rawdata(),
-                                                       get_filters(*globals.front()),
-                                                       IMAGE_DECODE_CAP);
-    if (!decoded) return fail(std::move(decoded.error()));
-    buffer = std::move(*decoded);
+    std::uint64_t made = 0;
+    Result<Bytes> globals_data = decode_stream_data_limited(
+        globals.front()->get_rawdata(), get_filters(*globals.front()), IMAGE_DECODE_CAP, &made);
+    if (work != nullptr) *work += made;
+    if (!globals_data) return fail(std::move(globals_data.error()));
+    buffer = std::move(*globals_data);
     while (!buffer.empty() && buffer.back() == 0x0A) buffer.pop_back();
   }
   buffer.insert(buffer.end(), data.begin(), data.end());

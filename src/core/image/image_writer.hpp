@@ -63,8 +63,9 @@ class ImageWriter {
   // Writes one image and returns its file name (the last path component). The numbering counts
   // every file name formed, also when the file then cannot be written; an export that fails
   // before (decoding, JBIG2 segments, globals, the byte budget) uses no number and writes
-  // nothing. Once a file would have passed the byte budget, every later export fails at once
-  // with InvalidArgument "image export budget of {} bytes used up".
+  // nothing. An export that fails counts the bytes its decoding made against the byte budget as
+  // a file would. Once a file (or such a count) would have passed the byte budget, every later
+  // export fails at once with InvalidArgument "image export budget of {} bytes used up".
   Result<std::string> export_image(std::string_view name, const PDFStream& stream,
                                    ImageSize srcsize, std::int32_t bits,
                                    std::span<const std::string_view> colorspace);
@@ -93,10 +94,15 @@ class ImageWriter {
 
   Result<std::string> write_file(std::string_view name, std::string_view ext, ByteView data,
                                  ImageBudget& budget);
+  // `work` adds the bytes decoding made, kept or not.
+  Result<std::string> export_stream(std::string_view name, const PDFStream& stream,
+                                    ImageSize srcsize, std::int32_t bits,
+                                    std::span<const std::string_view> colorspace,
+                                    ImageBudget& budget, std::uint64_t& work);
   Result<std::string> export_fax(std::string_view name, const PDFStream& stream,
                                  const FilterList& filters, ImageSize srcsize,
                                  std::span<const std::string_view> colorspace,
-                                 ImageBudget& budget);
+                                 ImageBudget& budget, std::uint64_t& work);
   Result<std::string> export_decoded(std::string_view name, const PDFStream& stream,
                                      ByteView data, ImageSize srcsize, std::int32_t bits,
                                      std::span<const std::string_view> colorspace,
@@ -111,6 +117,8 @@ class ImageWriter {
 
 // The standalone JBIG2 file of an embedded JBIG2 image: its globals (from the JBIG2 filters'
 // parameters, decoded within the ceiling, trailing line feeds dropped) followed by its data.
-Result<Bytes> build_jbig2_file(const FilterList& filters, ByteView data);
+// `work`, when given, adds the bytes decoding the globals made.
+Result<Bytes> build_jbig2_file(const FilterList& filters, ByteView data,
+                               std::uint64_t* work = nullptr);
 
 }  // namespace veltrin

@@ -130,5 +130,31 @@ TEST(FlateBomb, FailsWithinTheExpectedSize) {
   EXPECT_LT(after.ru_maxrss, before.ru_maxrss + limit_kb);
 }
 
+// In front of a JPEG nothing tells the size of the data but the decoded-size ceiling: the bomb
+// inflates up to it and fails. What each failure decoded counts against the byte budget, so an
+// image drawn again and again is decoded only until the budget is spent.
+TEST(FlateBomb, RepeatedFailuresSpendTheBudget) {
+  const PDFStream stream =
+      testing::stream_of("<< /Filter [/FlateDecode /DCTDecode] >>", zeros_bomb());
+  const std::vector<std::string_view> rgb{"DeviceRGB"};
+  TempDir dir;
+  Result<ImageWriter> writer = ImageWriter::create(dir.path(), 3 * IMAGE_DECODE_CAP);
+  ASSERT_TRUE(writer);
+  const std::string decode_error = "decode error: decoded data exceeds expected size (" +
+                                   std::to_string(IMAGE_DECODE_CAP + 8192) + " > " +
+                                   std::to_string(IMAGE_DECODE_CAP) + ")";
+  for (int draw = 0; draw < 100; ++draw) {
+    Result<std::string> out = writer->export_image("Im0", stream, {8, 8}, 8, rgb);
+    ASSERT_FALSE(out);
+    // Two failures fit the budget; the third spends it.
+    EXPECT_EQ(out.error().message(), draw < 3 ? decode_error
+                                              : "invalid argument: image export budget of " +
+                                                    std::to_string(3 * IMAGE_DECODE_CAP) +
+                                                    " bytes used up")
+        << "draw " << draw;
+  }
+  EXPECT_TRUE(dir.names().empty());
+}
+
 }  // namespace
 }  // namespace veltrin

@@ -294,6 +294,10 @@ TEST(ImageExport, IndexedImagesShowTheirColours) {
   const PDFObject lookup = PDFObject::stream(stream_of(kFlate, zlib_compress("abcdef")));
   const Image one{"", "", {1, 1}, 8, indexed_rgb};
   EXPECT_EQ(bitmap_rows(one, with_space(icc(3), lookup)), "fed\0"s);
+  // A lookup stream without a filter is read as it is stored.
+  const PDFObject stored = PDFObject::stream(stream_of("<< >>", "abcdef"));
+  EXPECT_EQ(bitmap_rows(one, with_space(PDFObject::name("DeviceRGB"), stored)), "fed\0"s);
+  EXPECT_EQ(bitmap_rows(one, with_space(icc(4), stored)), "\xFF\x99\x9A\0"s);
   EXPECT_EQ(bitmap_rows(one, with_space(PDFObject::name("DeviceGray"), lookup)),
             "b\0\0\0"s);
   EXPECT_EQ(bitmap_rows(one, with_space(icc(1), lookup)), "b\0\0\0"s);
@@ -473,6 +477,12 @@ TEST(ImageExport, NamesAndNumbers) {
   EXPECT_EQ(dir.read("Im_1___1.jpg"), "new");
 }
 
+// Segment headers: number, flags (type), retention byte, page, data length; then the data.
+const std::string kGlobalsSegment = hex("00 00 00 00 00 00 00 00 00 00 02 AA BB");
+const std::string kPageSegment = hex("00 00 00 01 30 00 01 00 00 00 01 CC");
+const std::string kFileHeader = hex("97 4A 42 32 0D 0A 1A 0A 01 00 00 00 01");
+const std::string kEnd = hex("00 00 00 02 31 00 01 00 00 00 00 00 00 00 03 33 00 00 00 00 00 00");
+
 // A writer writes at most its byte budget: the export whose file would pass it is skipped
 // without a number, and so is every later one, however small, without being decoded.
 TEST(ImageExport, ByteBudget) {
@@ -508,6 +518,61 @@ TEST(ImageExport, ByteBudget) {
   Result<ImageWriter> plain = ImageWriter::create(other.path());
   ASSERT_TRUE(plain);
   EXPECT_EQ(export_one(*plain, jpeg), "Im0_1.jpg");
+
+  // An export that fails counts what its decoding made (here 13 bytes, one past the 12 of a
+  // 2 x 2 RGB image), so that data decoded for no file is not decoded for ever.
+  TempDir third;
+  Result<ImageWriter> failing = ImageWriter::create(third.path(), 13 + 1085);
+  ASSERT_TRUE(failing);
+  const Image too_long{kFlate, zlib_compress("abcdefghijklm")};
+  EXPECT_EQ(export_one(*failing, too_long),
+            "<decode error: decoded data exceeds expected size (13 > 12)>");
+  EXPECT_EQ(failing->bytes_written(), 13u);
+  EXPECT_EQ(export_one(*failing, gray),
+            "<invalid argument: image export budget of 1098 bytes used up>");
+  EXPECT_TRUE(third.names().empty());
+}
+
+// JPEG, JPEG 2000 and JBIG2 data says nothing of its length in pixels: a small picture's coded
+// data can be longer than its pixels, and the filters in front of it decode it whole.
+TEST(ImageExport, CodedImagesBehindOtherFilters) {
+  // 8 x 8 RGB pixels are 192 bytes; 8 x 8 one-bit pixels 8.
+  const std::string jpeg = "\xFF\xD8" + std::string(630, 'j') + "\xFF\xD9";
+  const std::string jbig2 = kPageSegment + kPageSegment;
+  struct Kind {
+    const char* filter;
+    std::string coded;
+    ImageSize size;
+    std::int32_t bits;
+    const char* file;
+    std::string content;
+  };
+  const Kind kinds[] = {
+      {"/DCTDecode", jpeg, {8, 8}, 8, "Im0_1.jpg", jpeg},
+      {"/JPXDecode", jpeg, {8, 8}, 8, "Im0_1.jp2", jpeg},
+      {"/JBIG2Decode", jbig2, {8, 8}, 1, "Im0_1.jb2", kFileHeader + jbig2 + kEnd},
+  };
+  struct Front {
+    const char* filter;
+    std::string (*encode)(std::string_view);
+  };
+  const Front fronts[] = {
+      {"/FlateDecode", [](std::string_view d) { return zlib_compress(std::string(d)); }},
+      {"/ASCIIHexDecode", [](std::string_view d) { return testing::asciihex_encode(d); }},
+      {"/ASCII85Decode", [](std::string_view d) { return testing::ascii85_encode(d); }},
+  };
+  for (const Kind& kind : kinds) {
+    for (const Front& front : fronts) {
+      TempDir dir;
+      ImageWriter writer = writer_in(dir);
+      const std::string what = std::string(front.filter) + " " + kind.filter;
+      const Image image{"<< /Filter [" + std::string(front.filter) + " " + kind.filter + "] >>",
+                        front.encode(kind.coded), kind.size, kind.bits, {"DeviceRGB"}};
+      ASSERT_EQ(export_one(writer, image), kind.file) << what;
+      EXPECT_EQ(dir.read(kind.file), kind.content) << what;
+      EXPECT_EQ(writer.bytes_written(), kind.content.size()) << what;
+    }
+  }
 }
 
 // A writer that outlives many documents counts each apart; a document known by an address that
@@ -565,12 +630,6 @@ TEST(ImageExport, CreatesTheDirectory) {
   EXPECT_EQ(on_file.error().kind(), PdfError::Kind::Io);
   EXPECT_FALSE(ImageWriter::create(dir.path() / "plain" / "below"));
 }
-
-// Segment headers: number, flags (type), retention byte, page, data length; then the data.
-const std::string kGlobalsSegment = hex("00 00 00 00 00 00 00 00 00 00 02 AA BB");
-const std::string kPageSegment = hex("00 00 00 01 30 00 01 00 00 00 01 CC");
-const std::string kFileHeader = hex("97 4A 42 32 0D 0A 1A 0A 01 00 00 00 01");
-const std::string kEnd = hex("00 00 00 02 31 00 01 00 00 00 00 00 00 00 03 33 00 00 00 00 00 00");
 
 PDFStream jbig2_stream(std::string_view filter, std::vector<PDFObject> globals) {
   PDFStream stream = stream_of("<< /Filter " + std::string(filter) + " >>", kPageSegment);
