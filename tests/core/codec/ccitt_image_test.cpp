@@ -1,5 +1,5 @@
-// Whole group 4 images from PDF files, decoded and compared with the bitmaps that other tools
-// give for them.
+// Whole group 4 images from PDF files, decoded by both decoders and compared with the bitmaps
+// that other tools give for them.
 #include <gtest/gtest.h>
 
 #include <zlib.h>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/codec/ccitt_decoder.hpp"
+#include "core/codec/ccitt_runs.hpp"
 #include "core/codec/flate.hpp"
 #include "core/document/catalog.hpp"
 
@@ -77,6 +78,24 @@ Bytes decode_black_is_1(const FaxImage& img) {
   return decoder.close();
 }
 
+// The same through the decoder that keeps lines as their changes (image export's).
+Bytes decode_runs_black_is_1(const FaxImage& img) {
+  CCITTRunDecoder decoder(img.columns, img.byte_align);
+  decoder.feedbytes(img.raw);
+  const std::size_t stride = (img.columns + 7) / 8;
+  Bytes out(stride * decoder.completed(), 0);
+  for (std::size_t y = 0; y < decoder.completed(); ++y) {
+    const std::span<const std::uint32_t> changes = decoder.completed_line(y);
+    for (std::size_t c = 0; c < changes.size(); c += 2) {
+      const std::size_t end = c + 1 < changes.size() ? changes[c + 1] : img.columns;
+      for (std::size_t x = changes[c]; x < end; ++x) {
+        out[y * stride + x / 8] |= std::uint8_t(0x80u >> (x % 8));
+      }
+    }
+  }
+  return out;
+}
+
 TEST(CcittImage, CorpusFileMatchesItsBitmap) {
   const std::string path = std::string(VELTRIN_CORPUS_DIR) + "/imagemagick-CCITTFaxDecode.pdf";
   if (!std::filesystem::exists(path)) GTEST_SKIP() << "no shared corpus beside the project";
@@ -89,6 +108,7 @@ TEST(CcittImage, CorpusFileMatchesItsBitmap) {
                           0xFF, 0xFE, 0xFF, 0xFE, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xEF, 0xEF,
                           0xEF, 0xCF, 0xF0, 0x1F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   EXPECT_EQ(decode_black_is_1(*img), expected);
+  EXPECT_EQ(decode_runs_black_is_1(*img), expected);
 }
 
 TEST(CcittImage, LibtiffEncodedPatternMatchesItsBitmap) {
@@ -102,6 +122,7 @@ TEST(CcittImage, LibtiffEncodedPatternMatchesItsBitmap) {
   ASSERT_EQ(img->columns, 2600u);
   const Bytes got = decode_black_is_1(*img);
   ASSERT_EQ(got.size(), expected.size());
+  EXPECT_TRUE(decode_runs_black_is_1(*img) == expected);
   // Row by row, so a failure names the first row that differs.
   const std::size_t stride = (img->columns + 7) / 8;
   for (std::size_t row = 0; row * stride < expected.size(); ++row) {
