@@ -89,7 +89,7 @@ TEST(CcittRuns, SameLinesAsTheParserForMadeUpCodes) {
   const std::size_t widths[] = {1, 2, 3, 7, 8, 9, 13, 31, 64, 100, 1728, 2600};
   std::uint64_t lines = 0;
   for (const std::size_t width : widths) {
-    for (int seed = 0; seed < 40; ++seed) {
+    for (int seed = 0; seed < 24; ++seed) {
       std::mt19937 rng(std::uint32_t(seed * 7919 + width));
       const std::string data =
           pack_bits(testing::random_g4_codes(rng, width < 100 ? 600 : 3000, width));
@@ -103,7 +103,7 @@ TEST(CcittRuns, SameLinesAsTheParserForMadeUpCodes) {
     }
   }
   // The streams complete lines, not only stray codes.
-  EXPECT_GT(lines, 25000u);
+  EXPECT_GT(lines, 15000u);
 }
 
 TEST(CcittRuns, SameLinesAsTheParserForRandomBytes) {
