@@ -68,7 +68,11 @@ std::uint64_t check_same(ByteView data, std::size_t width, bool bytealign,
     runs.clear_completed();
     EXPECT_EQ(parser.y(), runs.y()) << what;
     EXPECT_EQ(parser.curpos(), runs.curpos()) << what << ", byte " << at;
-    EXPECT_TRUE(parser.curline() == expand(runs.current_line(), width)) << what << ", byte " << at;
+    // The line being decoded too, but for the widest lines, where that costs a megabyte a piece.
+    if (width <= 65536) {
+      EXPECT_TRUE(parser.curline() == expand(runs.current_line(), width))
+          << what << ", byte " << at;
+    }
     EXPECT_EQ(parser.color(), runs.color()) << what << ", byte " << at;
     EXPECT_EQ(parser.state(), runs.state()) << what << ", byte " << at;
     if (parser.curpos() != runs.curpos()) return 0;
@@ -143,7 +147,9 @@ TEST(CcittRuns, SameLinesAsTheParserForHostileData) {
     std::vector<std::size_t> widths;
   };
   const Case cases[] = {
-      {"all one bits: a line a bit", std::string(32, '\xFF'), {1, 5, 1728, widest}},
+      {"all one bits: a line a bit", std::string(32, '\xFF'), {1, 5, 1728}},
+      // The parser's lines of the widest coding cost a megabyte each: fewer of them.
+      {"all one bits, widest", std::string(3, '\xFF'), {widest}},
       {"all zero bits", std::string(32, '\0'), {1, 1728, widest}},
       {"a0 walked back and forth", pack_bits(zigzag), {1000, 1001, 1003, 4096, widest}},
       {"runs past the line's end", pack_bits(long_runs), {1, 64, 2560, 51200, widest}},
