@@ -38,7 +38,7 @@ class G4CodeReader {
 
   // Decodes more coded bytes, most significant bit first. Bits that form no code are dropped,
   // extension codes are not acted on, and the end-of-block code ends the call and every later
-  // one until `restart`.
+  // one until the decoder starts over (CCITTG4Parser::reset).
   void feedbytes(ByteView data);
 
  protected:

@@ -23,8 +23,8 @@ struct FaxParams {
 
 FaxParams fax_params(const PDFDict* params);
 
-// What one decode went through, for callers that check its work.
-// The work of a decode grows with these three and the bytes of the rows kept.
+// What one decode went through, for callers that check its work: the work of a decode grows with
+// these three and the bytes of the rows kept.
 struct FaxDecodeWork {
   std::uint64_t bytes_fed = 0;       // coded bytes given to the decoder
   std::uint64_t rows_completed = 0;  // coded rows it completed, kept or not
