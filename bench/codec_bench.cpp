@@ -1,13 +1,17 @@
 // Throughput of the stream decoders on 16 MiB of decoded data each (encoded by the test
 // encoders), and of group 4 decoding of a 2600-pixel-wide image, by the Python decoder classes'
-// parser and by image export, and of image export's fax decoding of rows coded far wider than
-// the image.
+// parser and by image export, of image export's fax decoding of rows coded far wider than the
+// image, and of its codes per second on busy rows: rows of alternating pixels 2^20 wide (a
+// horizontal code a pixel pair, then V0 codes a pixel), and dithered scans (random pixels).
 //
 //   build/bench/codec_bench [MiB]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "core/codec/ascii85.hpp"
 #include "core/codec/asciihex.hpp"
@@ -17,6 +21,7 @@
 #include "core/image/fax_image.hpp"
 #include "core/limits.hpp"
 #include "support/codec_encoders.hpp"
+#include "support/g4_codes.hpp"
 
 namespace {
 
@@ -112,5 +117,37 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 10'000; ++i) out = decode_fax_image(ones, params, 1, 1)->size();
   });
   std::printf("%-22s %8.3f s for 10,000 draws\n", "g4 2^20 coded, 1 x 1", draws_secs);
+
+  // Busy rows: the best of three decodes, in millions of codes a second.
+  const auto codes_per_second = [&](const char* what, const testing::G4Picture& picture,
+                                    std::size_t columns, std::size_t rows) {
+    params.columns = std::int64_t(columns);
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+      best = std::min(best, seconds([&] {
+        out = decode_fax_image(as_bytes(picture.data), params, std::uint32_t(columns),
+                               std::uint32_t(rows))->size();
+      }));
+    }
+    std::printf("%-22s %8.1f M codes/s  (%zu codes, %zu bytes in, %.3f s)\n", what,
+                double(picture.codes) / best / 1e6, picture.codes, picture.data.size(), best);
+  };
+  {
+    const std::size_t wide = limits::kMaxFaxLineWidth;
+    std::vector<std::vector<bool>> pixels(16, std::vector<bool>(wide));
+    for (auto& row : pixels) {
+      for (std::size_t x = 1; x < wide; x += 2) row[x] = true;
+    }
+    codes_per_second("g4 alternating", testing::g4_encode(pixels, wide), wide, pixels.size());
+  }
+  {
+    std::mt19937 rng(2026);
+    const std::size_t w = 2480, h = 3508;
+    std::vector<std::vector<bool>> pixels(h, std::vector<bool>(w));
+    for (auto& row : pixels) {
+      for (std::size_t x = 0; x < w; ++x) row[x] = (rng() & 1) != 0;
+    }
+    codes_per_second("g4 dithered", testing::g4_encode(pixels, w), w, h);
+  }
   return 0;
 }

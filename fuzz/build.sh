@@ -17,7 +17,7 @@ declare -A sources=(
   [runlength]="src/core/codec/runlength.cpp"
   [lzw]="src/core/codec/lzw.cpp"
   [jbig2]="src/core/codec/jbig2_reader.cpp src/core/codec/jbig2_writer.cpp"
-  [ccitt]="src/core/codec/ccitt_parser.cpp src/core/codec/ccitt_decoder.cpp src/core/codec/ccitt_runs.cpp src/core/codec/ccitt_tree.cpp src/core/codec/ccitt_tables.cpp src/core/utils/numfmt.cpp"
+  [ccitt]="src/core/codec/ccitt_parser.cpp src/core/codec/ccitt_decoder.cpp src/core/codec/ccitt_runs.cpp src/core/codec/ccitt_tree.cpp src/core/codec/ccitt_tables.cpp src/core/codec/ccitt_lookup.cpp src/core/utils/numfmt.cpp"
 )
 if (($# > 0)); then names=("$@"); else names=("${!sources[@]}" extract images); fi
 core_libs=(build-asan/src/core/libveltrin_core.a -lz -lcrypto -licuuc -licui18n -ltbb -lfreetype -ldl)

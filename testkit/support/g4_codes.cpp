@@ -1,5 +1,6 @@
 #include "g4_codes.hpp"
 
+#include <algorithm>
 #include <iterator>
 #include <span>
 #include <string_view>
@@ -9,6 +10,82 @@
 #include "core/codec/ccitt_tables.hpp"
 
 namespace veltrin::testing {
+
+namespace {
+
+// The changes of a line: the positions where a pixel differs from the one before it, the pixel
+// before the line counting as white. The change at index k turns the line black when k is even.
+std::vector<std::size_t> changes_of(const std::vector<bool>& line) {
+  std::vector<std::size_t> out;
+  for (std::size_t x = 0; x < line.size(); ++x) {
+    if (line[x] != (x == 0 ? false : line[x - 1])) out.push_back(x);
+  }
+  return out;
+}
+
+// The first change at or after `from` that turns the line `black` or white; `width` when there
+// is none.
+std::size_t next_change(const std::vector<std::size_t>& changes, std::size_t from, bool black,
+                        std::size_t width) {
+  auto at = std::lower_bound(changes.begin(), changes.end(), from);
+  if (at != changes.end() && (at - changes.begin()) % 2 != (black ? 0 : 1)) ++at;
+  return at != changes.end() ? *at : width;
+}
+
+void put_run(BitWriter& out, std::size_t run, bool black) {
+  const std::span<const ccitt::RunCode> table =
+      black ? ccitt::black_run_codes() : ccitt::white_run_codes();
+  const auto code_of = [&](std::size_t length) {
+    for (const ccitt::RunCode& c : table) {
+      if (std::size_t(c.run) == length) return c.code;
+    }
+    return "";
+  };
+  for (; run >= 2560; run -= 2560) out.put_bits(code_of(2560));
+  if (run >= 64) out.put_bits(code_of(run / 64 * 64));
+  out.put_bits(code_of(run % 64));
+}
+
+}  // namespace
+
+G4Picture g4_encode(const std::vector<std::vector<bool>>& rows, std::size_t width) {
+  static const char* const kVertical[] = {"0000010", "000010", "010", "1", "011", "000011",
+                                          "0000011"};
+  BitWriter out;
+  G4Picture picture;
+  std::vector<std::size_t> ref;  // the white line before the first
+  for (const std::vector<bool>& pixels : rows) {
+    const std::vector<std::size_t> line = changes_of(pixels);
+    std::size_t a0 = 0;
+    bool start = true;   // a0 is the imaginary pixel before the line
+    bool color = false;  // a0's colour, true for black: white at the start
+    while (start || a0 < width) {
+      const std::size_t from = start ? 0 : a0 + 1;
+      const std::size_t a1 = next_change(line, from, !color, width);
+      const std::size_t b1 = next_change(ref, from, !color, width);
+      const std::size_t b2 = b1 < width ? next_change(ref, b1 + 1, color, width) : width;
+      ++picture.codes;
+      if (b2 < a1) {
+        out.put_bits("0001");
+        a0 = b2;
+      } else if (a1 + 3 >= b1 && a1 <= b1 + 3) {
+        out.put_bits(kVertical[a1 + 3 - b1]);
+        a0 = a1;
+        color = !color;
+      } else {
+        const std::size_t a2 = a1 < width ? next_change(line, a1 + 1, color, width) : width;
+        out.put_bits("001");
+        put_run(out, a1 - (start ? 0 : a0), color);
+        put_run(out, a2 - a1, !color);
+        a0 = a2;
+      }
+      start = false;
+    }
+    ref = line;
+  }
+  picture.data = out.finish();
+  return picture;
+}
 
 std::string random_g4_codes(std::mt19937& rng, std::size_t codes, std::size_t width) {
   static const char* const kModes[] = {"1",      "011",     "010",     "000011",    "000010",

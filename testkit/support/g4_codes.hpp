@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace veltrin::testing {
 
@@ -14,5 +16,13 @@ namespace veltrin::testing {
 // that the stream goes on decoding (a decoder without byte alignment). The codes come as a text
 // of "0" and "1", for pack_bits.
 std::string random_g4_codes(std::mt19937& rng, std::size_t codes, std::size_t width);
+
+// A picture coded as a Group 4 encoder codes it (pass, vertical and horizontal modes, no end of
+// block), rows of `width` pixels, each row a vector of `width` values with true for black.
+struct G4Picture {
+  std::string data;       // the coded bytes, the last one padded with zero bits
+  std::size_t codes = 0;  // mode codes written (a horizontal code with its two runs is one)
+};
+G4Picture g4_encode(const std::vector<std::vector<bool>>& rows, std::size_t width);
 
 }  // namespace veltrin::testing

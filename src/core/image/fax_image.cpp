@@ -40,16 +40,23 @@ FaxParams fax_params(const PDFDict* params) {
 namespace {
 
 // Makes pixels [from, to) of a packed row (the first pixel in the most significant bit) the
-// sample `set`.
+// sample `set`: a short run costs one or two bytes, whatever its place.
 void fill_bits(std::uint8_t* row, std::size_t from, std::size_t to, bool set) {
-  const auto one = [&](std::size_t x) {
-    const std::uint8_t mask = std::uint8_t(0x80u >> (x % 8));
-    row[x / 8] = set ? std::uint8_t(row[x / 8] | mask) : std::uint8_t(row[x / 8] & ~mask);
+  if (from >= to) return;
+  const std::size_t first = from / 8;
+  const std::size_t last = (to - 1) / 8;
+  const auto head = std::uint8_t(0xFFu >> (from % 8));
+  const auto tail = std::uint8_t(0xFFu << (7 - (to - 1) % 8));
+  const auto put = [&](std::size_t i, std::uint8_t mask) {
+    row[i] = set ? std::uint8_t(row[i] | mask) : std::uint8_t(row[i] & ~mask);
   };
-  for (; from < to && from % 8 != 0; ++from) one(from);
-  const std::size_t whole = (to - from) / 8;
-  std::memset(row + from / 8, set ? 0xFF : 0x00, whole);
-  for (from += whole * 8; from < to; ++from) one(from);
+  if (first == last) {
+    put(first, std::uint8_t(head & tail));
+    return;
+  }
+  put(first, head);
+  std::memset(row + first + 1, set ? 0xFF : 0x00, last - first - 1);
+  put(last, tail);
 }
 
 }  // namespace
@@ -70,31 +77,26 @@ std::optional<Bytes> decode_fax_image(ByteView coded, const FaxParams& params,
   Bytes out(row_bytes * height, white);
 
   const std::size_t shown = std::min<std::size_t>(width, std::size_t(params.columns));
-  CCITTRunDecoder decoder(std::size_t(params.columns), params.encoded_byte_align);
-  std::uint64_t rows = 0;
-  // One byte at a time: a single coded bit can complete a row, so the rows a call leaves behind
-  // stay few however the data is made.
   FaxDecodeWork done;
-  for (std::size_t i = 0; i < coded.size() && rows < wanted; ++i) {
-    decoder.feedbytes(coded.subspan(i, 1));
-    ++done.bytes_fed;
-    done.rows_completed += decoder.completed();
-    for (std::size_t l = 0; l < decoder.completed(); ++l) {
-      done.changes += decoder.completed_line(l).size();
+  // Each row is painted as the decoder completes it, and the decoder stops at the last row
+  // wanted: a single coded bit can complete a row, so rows past it would cost their codes for
+  // nothing.
+  const auto paint = [&](std::span<const std::uint32_t> changes) {
+    ++done.rows_completed;
+    done.changes += changes.size();
+    if (done.rows_completed > wanted) return false;
+    std::uint8_t* row = out.data() + (done.rows_completed - 1) * row_bytes;
+    // Black from each even-numbered change to the next (or to the line's end).
+    for (std::size_t c = 0; c < changes.size() && changes[c] < shown; c += 2) {
+      const std::size_t end = c + 1 < changes.size() ? changes[c + 1] : shown;
+      fill_bits(row, changes[c], std::min(end, shown), params.black_is_1);
     }
-    for (std::size_t l = 0; l < decoder.completed() && rows < wanted; ++l, ++rows) {
-      std::uint8_t* row = out.data() + rows * row_bytes;
-      const std::span<const std::uint32_t> changes = decoder.completed_line(l);
-      // Black from each even-numbered change to the next (or to the line's end).
-      for (std::size_t c = 0; c < changes.size() && changes[c] < shown; c += 2) {
-        const std::size_t end = c + 1 < changes.size() ? changes[c + 1] : shown;
-        fill_bits(row, changes[c], std::min(end, shown), params.black_is_1);
-      }
-    }
-    decoder.clear_completed();
-  }
+    return done.rows_completed < wanted;
+  };
+  CCITTRunDecoder decoder(std::size_t(params.columns), params.encoded_byte_align, paint);
+  done.bytes_fed = decoder.feedbytes(coded);
   if (work != nullptr) *work = done;
-  if (rows == 0) return std::nullopt;
+  if (done.rows_completed == 0) return std::nullopt;
   return out;
 }
 

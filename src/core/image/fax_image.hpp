@@ -26,8 +26,8 @@ FaxParams fax_params(const PDFDict* params);
 // What one decode went through, for callers that check its work: the work of a decode grows with
 // these three and the bytes of the rows kept.
 struct FaxDecodeWork {
-  std::uint64_t bytes_fed = 0;       // coded bytes given to the decoder
-  std::uint64_t rows_completed = 0;  // coded rows it completed, kept or not
+  std::uint64_t bytes_fed = 0;       // coded bytes the decoder read
+  std::uint64_t rows_completed = 0;  // coded rows it completed: it stops at the last one kept
   std::uint64_t changes = 0;         // changing elements of those rows
 };
 
@@ -38,8 +38,9 @@ struct FaxDecodeWork {
 // end-of-block code or the end of the data. Nothing for Group 3 (K >= 0), for a coded width below
 // 1 or above limits::kMaxFaxLineWidth, or when not one row decodes. `width` and `height` are at
 // least 1, and the packed rows are the caller's bounded expected size. Rows are decoded as their
-// changing elements, so the work grows with the coded bytes read and the bytes written, not with
-// the coded width. `work`, when given, receives what the decoder went through.
+// changing elements, with whole codes looked up, so the work grows with the coded bytes read and
+// the bytes written, not with the coded width nor with what the reference rows hold. `work`,
+// when given, receives what the decoder went through.
 std::optional<Bytes> decode_fax_image(ByteView coded, const FaxParams& params,
                                       std::uint32_t width, std::uint32_t height,
                                       FaxDecodeWork* work = nullptr);

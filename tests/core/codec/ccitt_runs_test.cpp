@@ -80,10 +80,13 @@ std::uint64_t check_same(ByteView data, std::size_t width, bool bytealign,
   return runs.y();
 }
 
-std::vector<std::size_t> random_pieces(std::mt19937& rng, std::size_t size) {
+// Pieces of 1 to `most` bytes: a decoder reads whole codes only where a piece holds enough of
+// them, and walks the others bit by bit, so short pieces try both and codes split between them.
+std::vector<std::size_t> random_pieces(std::mt19937& rng, std::size_t size,
+                                       std::size_t most = 9) {
   std::vector<std::size_t> pieces;
   for (std::size_t total = 0; total < size;) {
-    pieces.push_back(1 + rng() % 9);
+    pieces.push_back(1 + rng() % most);
     total += pieces.back();
   }
   return pieces;
@@ -102,12 +105,61 @@ TEST(CcittRuns, SameLinesAsTheParserForMadeUpCodes) {
                                  std::to_string(seed) + (bytealign ? ", aligned" : "");
         lines += check_same(as_bytes(data), width, bytealign,
                             random_pieces(rng, data.size()), what);
+        check_same(as_bytes(data), width, bytealign, {}, what + ", at once");
         if (HasFailure()) return;
       }
     }
   }
   // The streams complete lines, not only stray codes.
   EXPECT_GT(lines, 15000u);
+}
+
+// Pictures as an encoder codes them: dithered (every code kind, short runs), sparse like text
+// (long white runs, V0 codes in rows), alternating pixels (runs of V0 codes a whole row long),
+// rows repeated, and runs past the longest make-up code. The parser's lines are the pictures.
+TEST(CcittRuns, SameLinesAsTheParserForEncodedPictures) {
+  std::mt19937 rng(2026);
+  struct Case {
+    const char* what;
+    std::size_t width, height;
+    std::function<bool(std::size_t x, std::size_t y)> black;
+  };
+  const auto random = [&](double p) {
+    return [&rng, p](std::size_t, std::size_t) { return rng() < p * 4294967296.0; };
+  };
+  const Case cases[] = {
+      {"dithered", 333, 40, random(0.5)},
+      {"dithered, one pixel wide", 1, 50, random(0.5)},
+      {"sparse", 1728, 30, random(0.03)},
+      {"alternating pixels", 2600, 6, [](std::size_t x, std::size_t) { return x % 2 == 1; }},
+      {"alternating rows", 64, 12, [](std::size_t, std::size_t y) { return y % 2 == 1; }},
+      {"stripes that drift", 900, 20,
+       [](std::size_t x, std::size_t y) { return (x + y / 3) % 7 < 3; }},
+      {"runs past 2560", 7000, 4,
+       [](std::size_t x, std::size_t y) { return (x > 2600 && x < 5800) != (y == 2); }},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::vector<bool>> pixels(c.height, std::vector<bool>(c.width));
+    for (std::size_t y = 0; y < c.height; ++y) {
+      for (std::size_t x = 0; x < c.width; ++x) pixels[y][x] = c.black(x, y);
+    }
+    const std::string data = testing::g4_encode(pixels, c.width).data;
+    for (const bool whole : {true, false}) {
+      const std::string what = std::string(c.what) + (whole ? ", at once" : ", in pieces");
+      const std::vector<std::size_t> pieces =
+          whole ? std::vector<std::size_t>{} : random_pieces(rng, data.size(), 64);
+      ASSERT_EQ(check_same(as_bytes(data), c.width, false, pieces, what), c.height) << what;
+    }
+    CCITTG4Parser parser(c.width, false);
+    parser.feedbytes(as_bytes(data));
+    const std::vector<CompletedLine> lines = parser.take_completed_lines();
+    ASSERT_EQ(lines.size(), c.height) << c.what;
+    for (std::size_t y = 0; y < c.height; ++y) {
+      CCITTLine expected(c.width);
+      for (std::size_t x = 0; x < c.width; ++x) expected[x] = pixels[y][x] ? 0 : 1;
+      ASSERT_TRUE(lines[y].bits == expected) << c.what << ", row " << y;
+    }
+  }
 }
 
 TEST(CcittRuns, SameLinesAsTheParserForRandomBytes) {
@@ -118,6 +170,7 @@ TEST(CcittRuns, SameLinesAsTheParserForRandomBytes) {
     for (char& c : data) c = char(rng() % 256);
     check_same(as_bytes(data), width, i % 2 == 1, random_pieces(rng, data.size()),
                "random bytes " + std::to_string(i));
+    check_same(as_bytes(data), width, i % 2 == 1, {}, "random bytes at once " + std::to_string(i));
     if (HasFailure()) return;
   }
 }

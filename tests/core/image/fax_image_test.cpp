@@ -53,28 +53,40 @@ TEST(FaxImage, RowsFitTheImage) {
     FaxParams params;
     std::uint32_t width, height;
     std::vector<std::uint8_t> rows;  // packed, white a 1 bit
+    std::uint64_t decoded;           // rows the decoder completed: never past the bitmap
   };
-  FaxParams rows_one = group4(4);
-  rows_one.rows = 1;
+  const auto with_rows = [](std::int64_t rows) {
+    FaxParams p = group4(4);
+    p.rows = rows;
+    return p;
+  };
   FaxParams black_is_1 = group4(4);
   black_is_1.black_is_1 = true;
+  const std::string three_rows = kRow0111 + kSameRow + kSameRow;
   const Case cases[] = {
-      {"two rows", kRow0111 + kSameRow, group4(4), 4, 2, {0x7F, 0x7F}},
+      {"two rows", kRow0111 + kSameRow, group4(4), 4, 2, {0x7F, 0x7F}, 2},
       {"a narrower image pads with white", kRow0111 + kSameRow, group4(4), 12, 2,
-       {0x7F, 0xFF, 0x7F, 0xFF}},
+       {0x7F, 0xFF, 0x7F, 0xFF}, 2},
       // White 4 then black 8: the black half lies past the image's width.
-      {"a wider coding is cut", "001 1011 000101", group4(12), 4, 1, {0xFF}},
-      {"rows the data does not reach are white", kRow0111, group4(4), 4, 3, {0x7F, 0xFF, 0xFF}},
-      {"Rows stops the decoding", kRow0111 + kSameRow, rows_one, 4, 2, {0x7F, 0xFF}},
-      {"rows past the height are dropped", kRow0111 + kSameRow, group4(4), 4, 1, {0x7F}},
-      {"BlackIs1 turns the samples round", kRow0111, black_is_1, 4, 2, {0x80, 0x00}},
+      {"a wider coding is cut", "001 1011 000101", group4(12), 4, 1, {0xFF}, 1},
+      {"rows the data does not reach are white", kRow0111, group4(4), 4, 3, {0x7F, 0xFF, 0xFF},
+       1},
+      {"Rows stops the decoding", three_rows, with_rows(1), 4, 2, {0x7F, 0xFF}, 1},
+      {"Rows past the height stops at the height", three_rows, with_rows(5), 4, 2, {0x7F, 0x7F},
+       2},
+      {"Rows 0 counts as absent", three_rows, with_rows(0), 4, 2, {0x7F, 0x7F}, 2},
+      {"rows past the height are dropped", kRow0111 + kSameRow, group4(4), 4, 1, {0x7F}, 1},
+      {"BlackIs1 turns the samples round", kRow0111, black_is_1, 4, 2, {0x80, 0x00}, 1},
       {"an end-of-block code ends the data", kRow0111 + "000000000001 000000000001" + kSameRow,
-       group4(4), 4, 2, {0x7F, 0xFF}},
+       group4(4), 4, 2, {0x7F, 0xFF}, 1},
   };
   for (const Case& c : cases) {
-    const std::optional<Bytes> out = decode_fax_image(bits(c.code), c.params, c.width, c.height);
+    FaxDecodeWork work;
+    const std::optional<Bytes> out =
+        decode_fax_image(bits(c.code), c.params, c.width, c.height, &work);
     ASSERT_TRUE(out) << c.what;
     EXPECT_EQ(*out, Bytes(c.rows.begin(), c.rows.end())) << c.what;
+    EXPECT_EQ(work.rows_completed, c.decoded) << c.what;
   }
 }
 
@@ -131,7 +143,7 @@ TEST(FaxImage, WorkFollowsTheCodesAndThePixels) {
     EXPECT_EQ(work.changes, 2u * c.height) << c.what;
   }
 
-  // One row a coded bit, a million pixels wide, all white. For a one-pixel image the first byte
+  // One row a coded bit, a million pixels wide, all white. For a one-pixel image the first bit
   // does; 2,048 rows take 256 bytes of 300.
   FaxDecodeWork work;
   const std::optional<Bytes> pixel = decode_fax_image(Bytes(4096, 0xFF), group4(widest), 1, 1,
@@ -139,7 +151,7 @@ TEST(FaxImage, WorkFollowsTheCodesAndThePixels) {
   ASSERT_TRUE(pixel);
   EXPECT_EQ(*pixel, Bytes{0xFF});
   EXPECT_EQ(work.bytes_fed, 1u);
-  EXPECT_EQ(work.rows_completed, 8u);
+  EXPECT_EQ(work.rows_completed, 1u);
   EXPECT_EQ(work.changes, 0u);
   const std::optional<Bytes> wide = decode_fax_image(Bytes(300, 0xFF), group4(widest),
                                                      std::uint32_t(widest), 2048, &work);
