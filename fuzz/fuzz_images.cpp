@@ -3,8 +3,9 @@
 // hash, and exported; then the input is opened as a document and the images of its first pages
 // are exported with the pages. Besides memory and undefined behaviour it checks that every
 // export ends in exactly one new file or in an error that formed no file name, that no written
-// file is larger than the decoded-size ceiling allows, and that a document's files are the same
-// with and without the object cache.
+// file is larger than the decoded-size ceiling allows, that a stream exported again gives the
+// same file or error, and that a document's files are the same with and without the object
+// cache, and without its exports remembered the same or the first of them.
 #include <unistd.h>
 
 #include <algorithm>
@@ -99,7 +100,8 @@ void export_stream(const std::uint8_t* data, std::size_t size, std::uint64_t h) 
   PDFParser parser = PDFParser::from_bytes(as_bytes(dict_text));
   auto dict = parser.parse_object();
   FUZZ_CHECK(dict && dict->is_dict());
-  const PDFStream stream(*dict->dict_if(), Bytes(data, data + size));
+  PDFStream stream(*dict->dict_if(), Bytes(data, data + size));
+  stream.set_objid(4, 0);  // an object of a document: its export is remembered
   const Shape& shape = kShapes[(h >> 8) % std::size(kShapes)];
 
   const fs::path dir = scratch() / "one";
@@ -115,17 +117,28 @@ void export_stream(const std::uint8_t* data, std::size_t size, std::uint64_t h) 
   } else {
     FUZZ_CHECK(writer->seq() == 0 && files.empty());
   }
+  // Drawn again: the same file under the next name, or the same error.
+  auto again = writer->export_image("Im0", stream, shape.size, shape.bits, shape.colorspace);
+  FUZZ_CHECK(again.has_value() == out.has_value());
+  if (out) {
+    FUZZ_CHECK(files_in(dir).at(*again) == files.begin()->second);
+  } else {
+    FUZZ_CHECK(again.error().message() == out.error().message());
+  }
 }
 
-std::map<std::string, std::string> export_document(const ByteView bytes, std::size_t cache) {
+std::map<std::string, std::string> export_document(
+    const ByteView bytes, std::size_t cache,
+    std::size_t memo = limits::kImageExportMemoEntries) {
   auto doc = PDFDocument::new_with_cache(bytes, "", cache);
   if (!doc) return {};
-  const fs::path dir = scratch() / ("doc" + std::to_string(cache));
+  const fs::path dir = scratch() / ("doc" + std::to_string(cache) + "-" + std::to_string(memo));
   empty_dir(dir);
   ExtractOptions options;
   options.maxpages = 3;
   options.caching = cache > 0;
-  auto pages = extract_pages_with_images_with_document(*doc, options, dir);
+  auto pages = extract_pages_with_images_with_document(*doc, options, dir,
+                                                       limits::kMaxImageExportBytes, memo);
   auto files = files_in(dir);
   if (!pages) FUZZ_CHECK(files.empty());
   return files;
@@ -139,6 +152,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ByteView bytes(data, size);
   const auto cached = export_document(bytes, 16);
   if ((h >> 16) % 4 == 0) FUZZ_CHECK(export_document(bytes, 0) == cached);
+  if ((h >> 18) % 4 == 0) {
+    // Without the exports remembered every draw is decoded and paid for again, so a run can use
+    // up its budget sooner (a failing image drawn many times, say): its files are then the first
+    // of those the run that remembers writes, named alike.
+    const auto forgetting = export_document(bytes, 16, 0);
+    FUZZ_CHECK(std::all_of(forgetting.begin(), forgetting.end(), [&](const auto& file) {
+      const auto it = cached.find(file.first);
+      return it != cached.end() && it->second == file.second;
+    }));
+  }
   return 0;
 }
 

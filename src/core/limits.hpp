@@ -56,6 +56,11 @@ inline constexpr std::size_t kMaxDecodedStreamSize = 268'435'456;
 // image stays in its page), and so is every later export of the run, without decoding.
 inline constexpr std::uint64_t kMaxImageExportBytes = std::uint64_t{4} << 30;
 
+// Image streams one document's export remembers (the file each gave, or its failure), so that a
+// stream drawn again is copied instead of decoded again; the least recently drawn is forgotten
+// first. A few hundred bytes each.
+inline constexpr std::size_t kImageExportMemoEntries = 4096;
+
 // Characters of an image's name that go into the name of its exported file. Names come from the
 // file, and file systems refuse file names of more than 255 bytes.
 inline constexpr std::size_t kMaxImageNameLength = 100;

@@ -34,7 +34,7 @@ struct PyImageWriter {
   // to be trusted.
   bool poisoned = false;
   ImageWriter writer;
-  DocumentImageBudgets budgets;
+  DocumentExports budgets;
 };
 
 ImageSize arg_srcsize(py::handle value) {

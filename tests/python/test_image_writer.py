@@ -180,3 +180,46 @@ def test_the_byte_budget_is_kept_per_document(tmp_path):
     # Without the test hook the budget is the run's limit.
     other = _veltrin.ImageWriter(str(tmp_path / "other"))
     assert other.export_image("Im", first.getobj(5), (2, 2), 8, ["DeviceGray"]) == "Im_1.bmp"
+
+
+def test_a_stream_drawn_again_is_copied(tmp_path):
+    # A JPEG whose hex text follows 100,000 blanks: decoding it makes far more than its file. The
+    # budget has room for the decoding of four.
+    import pdfgen
+
+    jpeg = b"\xff\xd8 jpeg \xff\xd9"
+    coded = zlib.compress(b" " * 100_000 + jpeg.hex().encode() + b">")
+    pdf = pdfgen.simple_pdf({
+        5: ("/Subtype /Image /Filter [/FlateDecode /ASCIIHexDecode /DCTDecode]", coded),
+        6: ("/Subtype /Image /Filter /FlateDecode", b"not zlib"),
+    })
+    doc = _veltrin.PDFDocument(pdf)
+    writer = _veltrin.ImageWriter(str(tmp_path))
+    made = 100_000 + 2 * len(jpeg) + 1 + len(jpeg)
+    writer._set_byte_budget(4 * made)
+
+    def export(n, size=(8, 8)):
+        return writer.export_image("Im", doc.getobj(n), size, 8, ["DeviceRGB"])
+
+    # Decoded once, copied after: each copy counts only its file.
+    names = [export(5) for _ in range(20)]
+    assert names == [f"Im_{i}.jpg" for i in range(1, 21)]
+    assert all((tmp_path / name).read_bytes() == jpeg for name in names)
+    # A failure is given again at once, counted once.
+    for _ in range(3):
+        with pytest.raises(ValueError, match="incorrect header check"):
+            export(6)
+    # Other inputs are another export; a file removed since is not copied but made afresh.
+    assert export(5, (4, 4)) == "Im_21.jpg"
+    os.remove(tmp_path / "Im_1.jpg")
+    assert export(5) == "Im_22.jpg"
+    assert (tmp_path / "Im_22.jpg").read_bytes() == jpeg
+    with pytest.raises(ValueError, match="budget of .* bytes used up"):
+        export(5, (2, 2))
+
+    # A stream without a document is decoded and counted on every export.
+    loose = _veltrin.PDFStream({"Filter": ["FlateDecode", "ASCIIHexDecode", "DCTDecode"]}, coded)
+    for i in range(4):
+        assert writer.export_image("Im", loose, (8, 8), 8, ["DeviceRGB"]) == f"Im_{23 + i}.jpg"
+    with pytest.raises(ValueError, match="budget of .* bytes used up"):
+        writer.export_image("Im", loose, (8, 8), 8, ["DeviceRGB"])

@@ -11,8 +11,9 @@ namespace veltrin {
 
 Result<std::vector<LTPage>> extract_pages_with_images_with_document(
     const PDFDocument::Ptr& doc, const ExtractOptions& options,
-    const std::filesystem::path& outdir, std::uint64_t image_bytes) {
-  Result<ImageWriter> created = ImageWriter::create(outdir, image_bytes);
+    const std::filesystem::path& outdir, std::uint64_t image_bytes,
+    std::size_t image_memo_entries) {
+  Result<ImageWriter> created = ImageWriter::create(outdir, image_bytes, image_memo_entries);
   if (!created) return fail(std::move(created.error()));
   const SharedImageWriter writer(std::move(*created));
 

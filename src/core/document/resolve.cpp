@@ -70,6 +70,10 @@ Result<SharedObject> PDFDocument::getobj_shared(std::uint32_t objid) const {
     if (!obj) continue;
     if (security_handler_) {
       *obj = decrypt_object(std::move(*obj), objid, static_cast<std::uint16_t>(entry.genno));
+    } else if (PDFStream* stream = obj->stream_if()) {
+      // A stream knows the object it was read as, so that work done on it (an image exported)
+      // can be found again however often it is read.
+      stream->set_objid(objid, static_cast<std::uint16_t>(entry.genno));
     }
     return store(std::move(*obj));
   }

@@ -123,7 +123,11 @@ std::optional<Result<Bytes>> predictor_stage(const PDFDict* params, ByteView dat
     apply_tiff_predictor(colors, columns, bpc, out);
     return checked(std::move(out), max_len, produced);
   }
-  return checked(apply_png_predictor_strict(data, columns, colors, bpc), max_len, produced);
+  Result<Bytes> out = apply_png_predictor_strict(data, columns, colors, bpc);
+  // A row of an unknown type fails the whole stage, after the output for every row (never more
+  // than its input) was made.
+  if (!out) produced = saturating_add(produced, data.size());
+  return checked(std::move(out), max_len, produced);
 }
 
 }  // namespace
@@ -175,12 +179,13 @@ Result<Bytes> flate_decode_limited(ByteView data, MaxLen max_len, std::uint64_t*
     z.next_out = piece.data();
     z.avail_out = static_cast<uInt>(piece.size());
     const int rc = inflate(&z, Z_NO_FLUSH);
+    // What a read made counts also when the read then fails.
+    const std::size_t n = piece.size() - z.avail_out;
+    made = saturating_add(made, n);
     if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
       const std::string why = z.msg != nullptr ? z.msg : "corrupt deflate stream";
       return fail(PdfError::decode("FlateDecode error: " + why));
     }
-    const std::size_t n = piece.size() - z.avail_out;
-    made = saturating_add(made, n);
     if (n > 0) {
       const std::uint64_t reached = saturating_add(out.size(), n);
       if (max_len && reached > *max_len) return fail(exceeds(reached, *max_len));
@@ -221,9 +226,8 @@ namespace {
 // The decoded data: a view of `raw` when no stage changed it (`owned` false), of `storage`
 // otherwise.
 Result<ByteView> decode_into(ByteView raw, const FilterList& filters, MaxLen max_len,
-                             Bytes& storage, bool& owned, std::uint64_t& produced) {
+                             Bytes& storage, bool& owned, DecodeWork& work) {
   owned = false;
-  produced = 0;
   // The last stage that decodes: the ones before it hand on data that is still encoded.
   std::size_t last_decoding = 0;
   for (std::size_t i = 0; i < filters.size(); ++i) {
@@ -241,19 +245,31 @@ Result<ByteView> decode_into(ByteView raw, const FilterList& filters, MaxLen max
     current = storage;
     owned = true;
   };
+  // A stage's limit, lowered to what the cap leaves.
+  auto limit_of = [&](std::size_t i) {
+    MaxLen limit = i < last_decoding ? encoded_limit : max_len;
+    if (work.cap) {
+      const std::uint64_t left = *work.cap > work.made ? *work.cap - work.made : 0;
+      if (!limit || left < *limit) limit = left;
+    }
+    return limit;
+  };
+  auto failed = [&](PdfError error) -> Result<ByteView> {
+    if (work.cap && work.made > *work.cap) work.capped = true;
+    return fail(std::move(error));
+  };
   for (std::size_t i = 0; i < filters.size(); ++i) {
     const ImageFilter& filter = filters[i];
     const Stage stage = stage_of(filter.name);
     if (stage == Stage::PassThrough) break;
-    const MaxLen limit = i < last_decoding ? encoded_limit : max_len;
     if (std::optional<Result<Bytes>> decoded =
-            decode_stage(stage, filter, current, limit, produced)) {
-      if (!*decoded) return fail(std::move(decoded->error()));
+            decode_stage(stage, filter, current, limit_of(i), work.made)) {
+      if (!*decoded) return failed(std::move(decoded->error()));
       take(std::move(*decoded));
     }
     if (std::optional<Result<Bytes>> predicted =
-            predictor_stage(filter.params, current, limit, produced)) {
-      if (!*predicted) return fail(std::move(predicted->error()));
+            predictor_stage(filter.params, current, limit_of(i), work.made)) {
+      if (!*predicted) return failed(std::move(predicted->error()));
       take(std::move(*predicted));
     }
   }
@@ -263,22 +279,19 @@ Result<ByteView> decode_into(ByteView raw, const FilterList& filters, MaxLen max
 }  // namespace
 
 Result<ByteView> decode_stream_data_limited(ByteView raw, const FilterList& filters,
-                                            MaxLen max_len, Bytes& storage,
-                                            std::uint64_t* produced) {
+                                            MaxLen max_len, Bytes& storage, DecodeWork* work) {
   bool owned = false;
-  std::uint64_t made = 0;
-  Result<ByteView> out = decode_into(raw, filters, max_len, storage, owned, made);
-  if (produced != nullptr) *produced = made;
-  return out;
+  DecodeWork own;
+  return decode_into(raw, filters, max_len, storage, owned, work != nullptr ? *work : own);
 }
 
 Result<Bytes> decode_stream_data_limited(ByteView raw, const FilterList& filters,
-                                         MaxLen max_len, std::uint64_t* produced) {
+                                         MaxLen max_len, DecodeWork* work) {
   Bytes data;
   bool owned = false;
-  std::uint64_t made = 0;
-  Result<ByteView> out = decode_into(raw, filters, max_len, data, owned, made);
-  if (produced != nullptr) *produced = made;
+  DecodeWork own;
+  Result<ByteView> out =
+      decode_into(raw, filters, max_len, data, owned, work != nullptr ? *work : own);
   if (!out) return fail(std::move(out.error()));
   if (!owned) data.assign(raw.begin(), raw.end());
   return data;

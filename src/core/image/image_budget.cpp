@@ -15,22 +15,25 @@ Result<void> ImageBudget::take(std::uint64_t size) {
                                          " bytes used up"));
 }
 
-ImageBudget& DocumentImageBudgets::for_document(const std::shared_ptr<const PDFDocument>& doc) {
+DocumentExport& DocumentExports::for_document(const std::shared_ptr<const PDFDocument>& doc) {
   if (doc == nullptr) return detached_;
-  auto [it, added] = budgets_.try_emplace(doc.get(), Entry{doc, ImageBudget(limit_)});
-  if (!added && it->second.doc.expired()) it->second = Entry{doc, ImageBudget(limit_)};
-  if (added && budgets_.size() >= sweep_at_) {
-    std::erase_if(budgets_, [](const auto& entry) { return entry.second.doc.expired(); });
-    sweep_at_ = std::max<std::size_t>(64, 2 * budgets_.size());
-    it = budgets_.find(doc.get());
+  auto [it, added] =
+      exports_.try_emplace(doc.get(), Entry{doc, DocumentExport(limit_, memo_entries_)});
+  if (!added && it->second.doc.expired()) {
+    it->second = Entry{doc, DocumentExport(limit_, memo_entries_)};
   }
-  return it->second.budget;
+  if (added && exports_.size() >= sweep_at_) {
+    std::erase_if(exports_, [](const auto& entry) { return entry.second.doc.expired(); });
+    sweep_at_ = std::max<std::size_t>(64, 2 * exports_.size());
+    it = exports_.find(doc.get());
+  }
+  return it->second.state;
 }
 
-void DocumentImageBudgets::reset(std::uint64_t limit) {
+void DocumentExports::reset(std::uint64_t limit) {
   limit_ = limit;
-  detached_ = ImageBudget(limit);
-  budgets_.clear();
+  detached_ = DocumentExport(limit, 0);
+  exports_.clear();
   sweep_at_ = 64;
 }
 

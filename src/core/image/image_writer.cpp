@@ -98,7 +98,7 @@ std::uint64_t predictor_overhead(const FilterList& filters, std::int32_t height)
 }
 
 Result<ImageWriter> ImageWriter::create(std::filesystem::path outdir,
-                                        std::uint64_t byte_budget) {
+                                        std::uint64_t byte_budget, std::size_t memo_entries) {
   std::error_code ec;
   std::filesystem::create_directories(outdir, ec);
   if (ec) return fail(PdfError::io(ec));
@@ -106,7 +106,7 @@ Result<ImageWriter> ImageWriter::create(std::filesystem::path outdir,
   if (!std::filesystem::is_directory(outdir, ec)) {
     return fail(PdfError::io(ec ? ec : std::make_error_code(std::errc::not_a_directory)));
   }
-  return ImageWriter(std::move(outdir), byte_budget);
+  return ImageWriter(std::move(outdir), byte_budget, memo_entries);
 }
 
 std::filesystem::path ImageWriter::next_path(std::string_view name, std::string_view ext) {
@@ -114,9 +114,32 @@ std::filesystem::path ImageWriter::next_path(std::string_view name, std::string_
   return outdir_ / image_file_name(name, seq_, ext);
 }
 
+// One export's account: the bytes its decoding made, held to what the budget has left, and
+// whether a file has taken its charge.
+struct ExportAccount {
+  explicit ExportAccount(ImageBudget& b) : budget(b) { work.cap = b.limit() - b.used(); }
+
+  // A file of `size` bytes, charged as the larger of it and what the decoding made.
+  Result<void> take_file(std::uint64_t size) {
+    charged = true;
+    return budget.take(std::max(size, work.made));
+  }
+
+  ImageBudget& budget;
+  DecodeWork work;
+  bool charged = false;
+};
+
+Result<std::string> ImageWriter::write_and_return_filename(std::string_view name,
+                                                           std::string_view ext,
+                                                           ByteView data) {
+  ExportAccount account(own_.budget);
+  return write_file(name, ext, data, account);
+}
+
 Result<std::string> ImageWriter::write_file(std::string_view name, std::string_view ext,
-                                            ByteView data, ImageBudget& budget) {
-  if (auto room = budget.take(data.size()); !room) return fail(std::move(room.error()));
+                                            ByteView data, ExportAccount& account) {
+  if (auto room = account.take_file(data.size()); !room) return fail(std::move(room.error()));
   const std::filesystem::path path = next_path(name, ext);
   if (auto written = write_whole_file(path, data); !written) {
     return fail(std::move(written.error()));
@@ -127,32 +150,79 @@ Result<std::string> ImageWriter::write_file(std::string_view name, std::string_v
 Result<std::string> ImageWriter::export_image(std::string_view name, const PDFStream& stream,
                                               ImageSize srcsize, std::int32_t bits,
                                               std::span<const std::string_view> colorspace) {
-  return export_image(name, stream, srcsize, bits, colorspace, budget_);
+  return export_image(name, stream, srcsize, bits, colorspace, own_);
 }
 
 Result<std::string> ImageWriter::export_image(std::string_view name, const PDFStream& stream,
                                               ImageSize srcsize, std::int32_t bits,
                                               std::span<const std::string_view> colorspace,
-                                              ImageBudget& budget) {
+                                              DocumentExport& scope) {
+  ImageBudget& budget = scope.budget;
   // Past the budget nothing more is decoded.
   if (budget.spent()) return fail(budget.take(0).error());
-  std::uint64_t work = 0;
-  Result<std::string> out = export_stream(name, stream, srcsize, bits, colorspace, budget, work);
+  const std::optional<ExportKey> key =
+      scope.memo.capacity() > 0
+          ? export_key(stream, srcsize.first, srcsize.second, bits, colorspace)
+          : std::nullopt;
+  if (key) {
+    if (const ExportRecord* earlier = scope.memo.find(*key)) {
+      if (earlier->error) return fail(*earlier->error);
+      if (std::optional<Result<std::string>> copied = copy_earlier(name, *earlier, budget)) {
+        return std::move(*copied);
+      }
+      scope.memo.forget(*key);
+    }
+  }
+  const std::uint64_t seq_before = seq_;
+  ExportAccount account(budget);
+  Result<std::string> out = export_stream(name, stream, srcsize, bits, colorspace, account);
   // An export that writes no file has still done its decoding, which counts as if written: a
-  // small stream that inflates to the ceiling and then fails, drawn ten thousand times, would
-  // otherwise be decoded again on every draw.
-  if (!out) (void)budget.take(work);
+  // small stream that inflates to the ceiling and then fails, drawn as an inline image ten
+  // thousand times, would otherwise be decoded again on every draw. Decoding that the budget
+  // cut short fails with the budget.
+  if (!out && !account.charged) {
+    if (auto room = budget.take(account.work.made); !room) return fail(std::move(room.error()));
+  }
+  if (key) remember(scope.memo, *key, out, seq_before, budget);
   return out;
+}
+
+std::optional<Result<std::string>> ImageWriter::copy_earlier(std::string_view name,
+                                                             const ExportRecord& earlier,
+                                                             ImageBudget& budget) {
+  std::optional<EarlierFile> file = EarlierFile::open(earlier.file, earlier.stamp);
+  if (!file) return std::nullopt;
+  if (auto room = budget.take(file->size()); !room) return fail(std::move(room.error()));
+  const std::filesystem::path path = next_path(name, earlier.ext);
+  if (auto copied = file->copy_to(path); !copied) return fail(std::move(copied.error()));
+  return path.filename().string();
+}
+
+// A file is remembered by its stamp, so that a file changed or removed since is not copied. A
+// failure is remembered when it formed no file name and did not spend the budget: the same
+// stream fails the same way again, while a file that could not be written may be written next
+// time.
+void ImageWriter::remember(ExportMemo& memo, const ExportKey& key,
+                           const Result<std::string>& out, std::uint64_t seq_before,
+                           const ImageBudget& budget) {
+  if (out) {
+    const std::filesystem::path path = outdir_ / *out;
+    if (const std::optional<FileStamp> stamp = stamp_of(path)) {
+      memo.put(key, ExportRecord{path, path.extension().string(), *stamp, std::nullopt});
+    }
+  } else if (seq_ == seq_before && !budget.spent()) {
+    memo.put(key, ExportRecord{{}, {}, {}, out.error()});
+  }
 }
 
 Result<std::string> ImageWriter::export_stream(std::string_view name, const PDFStream& stream,
                                                ImageSize srcsize, std::int32_t bits,
                                                std::span<const std::string_view> colorspace,
-                                               ImageBudget& budget, std::uint64_t& work) {
+                                               ExportAccount& account) {
   const FilterList filters = get_filters(stream);
   const std::string_view last = filters.empty() ? std::string_view{} : filters.back().name;
   if (is_ccitt_fax_decode(last)) {
-    return export_fax(name, stream, filters, srcsize, colorspace, budget, work);
+    return export_fax(name, stream, filters, srcsize, colorspace, account);
   }
   const ByteView raw = stream.get_rawdata();
 
@@ -169,26 +239,26 @@ Result<std::string> ImageWriter::export_stream(std::string_view name, const PDFS
                        IMAGE_DECODE_CAP);
     }
   }
-  if (too_large) return write_file(name, ".bin", raw, budget);
+  if (too_large) return write_file(name, ".bin", raw, account);
 
   // Data that no stage would change is written from the stream's own bytes.
   Bytes decoded;
   ByteView data = raw;
   if (!filters.empty() && !is_pass_through(filters.front().name)) {
-    Result<Bytes> out = decode_stream_data_limited(raw, filters, limit, &work);
+    Result<Bytes> out = decode_stream_data_limited(raw, filters, limit, &account.work);
     if (!out) return fail(std::move(out.error()));
     decoded = std::move(*out);
     data = decoded;
   }
 
-  if (is_dct_decode(last)) return write_file(name, ".jpg", data, budget);
-  if (is_jpx_decode(last)) return write_file(name, ".jp2", data, budget);
+  if (is_dct_decode(last)) return write_file(name, ".jpg", data, account);
+  if (is_jpx_decode(last)) return write_file(name, ".jp2", data, account);
   if (is_jbig2_decode(last)) {
-    Result<Bytes> file = build_jbig2_file(filters, data, &work);
+    Result<Bytes> file = build_jbig2_file(filters, data, &account.work);
     if (!file) return fail(std::move(file.error()));
-    return write_file(name, ".jb2", *file, budget);
+    return write_file(name, ".jb2", *file, account);
   }
-  return export_decoded(name, stream, data, srcsize, bits, colorspace, budget);
+  return export_decoded(name, stream, data, srcsize, bits, colorspace, account);
 }
 
 // Fax data is one bit a pixel whatever the bits the caller gives. Group 4 data is decoded into
@@ -197,23 +267,21 @@ Result<std::string> ImageWriter::export_stream(std::string_view name, const PDFS
 Result<std::string> ImageWriter::export_fax(std::string_view name, const PDFStream& stream,
                                             const FilterList& filters, ImageSize srcsize,
                                             std::span<const std::string_view> colorspace,
-                                            ImageBudget& budget, std::uint64_t& work) {
+                                            ExportAccount& account) {
   const ByteView raw = stream.get_rawdata();
   const std::int32_t width = srcsize.first.value_or(0);
   const std::int32_t height = srcsize.second.value_or(0);
   const bool sized = width >= 1 && height >= 1;
-  const FilterList earlier(filters.begin(), filters.end() - 1);
-  MaxLen limit = IMAGE_DECODE_CAP;
-  if (sized) {
-    const std::uint64_t expected = (std::uint64_t(width) + 7) / 8 * std::uint64_t(height);
-    if (expected > IMAGE_DECODE_CAP) return write_file(name, ".bin", raw, budget);
-    // Coded data of a busy picture can be larger than its pixels.
-    limit = intermediate_limit(saturating_add(expected, predictor_overhead(earlier, height)));
+  if (sized && (std::uint64_t(width) + 7) / 8 * std::uint64_t(height) > IMAGE_DECODE_CAP) {
+    return write_file(name, ".bin", raw, account);
   }
+  // The codes of a busy picture (dithered, halftone) can be several times its packed size, so
+  // the filters in front of them decode up to the ceiling, as in front of JPEG data.
+  const FilterList earlier(filters.begin(), filters.end() - 1);
   Bytes coded;
   ByteView data = raw;
   if (!earlier.empty()) {
-    Result<Bytes> out = decode_stream_data_limited(raw, earlier, limit, &work);
+    Result<Bytes> out = decode_stream_data_limited(raw, earlier, IMAGE_DECODE_CAP, &account.work);
     if (!out) return fail(std::move(out.error()));
     coded = std::move(*out);
     data = coded;
@@ -222,10 +290,11 @@ Result<std::string> ImageWriter::export_fax(std::string_view name, const PDFStre
     if (std::optional<Bytes> rows = decode_fax_image(data, fax_params(filters.back().params),
                                                      std::uint32_t(width),
                                                      std::uint32_t(height))) {
-      return export_decoded(name, stream, *rows, srcsize, 1, colorspace, budget);
+      account.work.made = saturating_add(account.work.made, rows->size());
+      return export_decoded(name, stream, *rows, srcsize, 1, colorspace, account);
     }
   }
-  return write_file(name, ".bin", data, budget);
+  return write_file(name, ".bin", data, account);
 }
 
 namespace {
@@ -242,14 +311,15 @@ Result<std::string> ImageWriter::export_decoded(std::string_view name, const PDF
                                                 ByteView data, ImageSize srcsize,
                                                 std::int32_t bits,
                                                 std::span<const std::string_view> colorspace,
-                                                ImageBudget& budget) {
+                                                ExportAccount& account) {
   const std::int32_t width = srcsize.first.value_or(0);
   const std::int32_t height = srcsize.second.value_or(0);
-  if (width < 1 || height < 1) return write_file(name, ".bin", data, budget);
+  if (width < 1 || height < 1) return write_file(name, ".bin", data, account);
   const ColorFamily family = color_family(colorspace);
 
   if (family == ColorFamily::Indexed) {
-    if (const std::optional<IndexedPalette> palette = indexed_palette(stream, bits)) {
+    if (const std::optional<IndexedPalette> palette =
+            indexed_palette(stream, bits, &account.work)) {
       const std::uint64_t packed_row = (std::uint64_t(width) * std::uint64_t(bits) + 7) / 8;
       const std::int32_t channels = palette->channels;
       const BmpRowFill fill = [&](std::int32_t y, std::uint64_t offset,
@@ -265,7 +335,7 @@ Result<std::string> ImageWriter::export_decoded(std::string_view name, const PDF
       };
       return save_bitmap(
           BmpSaveArgs{outdir_, name, channels == 1 ? 8 : 24, width, height, channels, data},
-          budget, &fill);
+          account, &fill);
     }
   }
 
@@ -278,7 +348,7 @@ Result<std::string> ImageWriter::export_decoded(std::string_view name, const PDF
                       (space != nullptr && gray_rgb_cmyk_components(*space) == 1);
     const bool reversed = decode_is_reversed(stream) &&
                           (gray || family == ColorFamily::Indexed || is_image_mask(stream));
-    if (!reversed) return save_bitmap(one_bit, budget);
+    if (!reversed) return save_bitmap(one_bit, account);
     // Decode [1 0]: the samples show the other way round.
     const std::uint64_t row_bytes = (std::uint64_t(width) + 7) / 8;
     const BmpRowFill fill = [&](std::int32_t y, std::uint64_t offset,
@@ -289,27 +359,29 @@ Result<std::string> ImageWriter::export_decoded(std::string_view name, const PDF
         piece[i] = std::uint8_t(~(at < data.size() ? data[std::size_t(at)] : 0));
       }
     };
-    return save_bitmap(one_bit, budget, &fill);
+    return save_bitmap(one_bit, account, &fill);
   }
   if (bits == 8 && (family == ColorFamily::Gray || family == ColorFamily::Indexed)) {
     // An indexed image whose palette cannot be read shows its indices as grays.
-    return save_bitmap(BmpSaveArgs{outdir_, name, 8, width, height, 1, data}, budget);
+    return save_bitmap(BmpSaveArgs{outdir_, name, 8, width, height, 1, data}, account);
   }
   if (bits == 8 && family == ColorFamily::RGB) {
-    return save_bitmap(BmpSaveArgs{outdir_, name, 24, width, height, 3, data}, budget);
+    return save_bitmap(BmpSaveArgs{outdir_, name, 24, width, height, 3, data}, account);
   }
-  return write_file(name, ".bin", data, budget);
+  return write_file(name, ".bin", data, account);
 }
 
-Result<std::string> ImageWriter::save_bitmap(const BmpSaveArgs& args, ImageBudget& budget,
+Result<std::string> ImageWriter::save_bitmap(const BmpSaveArgs& args, ExportAccount& account,
                                              const BmpRowFill* fill) {
   const std::optional<BmpLayout> layout = bmp_layout(args.bits, args.width, args.height);
-  if (!layout) return write_file(args.name, ".bin", args.data, budget);
-  if (auto room = budget.take(layout->file_size); !room) return fail(std::move(room.error()));
+  if (!layout) return write_file(args.name, ".bin", args.data, account);
+  if (auto room = account.take_file(layout->file_size); !room) {
+    return fail(std::move(room.error()));
+  }
   return fill != nullptr ? save_bmp_rows(seq_, args, *fill) : save_bmp(seq_, args);
 }
 
-Result<Bytes> build_jbig2_file(const FilterList& filters, ByteView data, std::uint64_t* work) {
+Result<Bytes> build_jbig2_file(const FilterList& filters, ByteView data, DecodeWork* work) {
   std::vector<const PDFStream*> globals;
   for (const ImageFilter& filter : filters) {
     if (filter.params == nullptr || !is_jbig2_decode(filter.name)) continue;
@@ -325,10 +397,8 @@ Result<Bytes> build_jbig2_file(const FilterList& filters, ByteView data, std::ui
   }
   Bytes buffer;
   if (!globals.empty()) {
-    std::uint64_t made = 0;
     Result<Bytes> globals_data = decode_stream_data_limited(
-        globals.front()->get_rawdata(), get_filters(*globals.front()), IMAGE_DECODE_CAP, &made);
-    if (work != nullptr) *work += made;
+        globals.front()->get_rawdata(), get_filters(*globals.front()), IMAGE_DECODE_CAP, work);
     if (!globals_data) return fail(std::move(globals_data.error()));
     buffer = std::move(*globals_data);
     while (!buffer.empty() && buffer.back() == 0x0A) buffer.pop_back();

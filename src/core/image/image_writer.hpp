@@ -15,6 +15,8 @@
 
 #include "core/error/error.hpp"
 #include "core/image/bmp_writer.hpp"
+#include "core/image/decode_limited.hpp"
+#include "core/image/export_memo.hpp"
 #include "core/image/filters.hpp"
 #include "core/image/image_budget.hpp"
 #include "core/limits.hpp"
@@ -53,72 +55,93 @@ std::optional<std::uint64_t> expected_image_len_uncapped(std::int32_t width, std
 // One byte per row for the first filter whose parameters ask for predictor 2 or 10 and above.
 std::uint64_t predictor_overhead(const FilterList& filters, std::int32_t height);
 
+// What one export has spent (image_writer.cpp).
+struct ExportAccount;
+
 class ImageWriter {
  public:
   // Creates the directory with its missing parents (an existing one is fine); Io otherwise. The
-  // writer writes at most `byte_budget` bytes over its life (see limits::kMaxImageExportBytes).
+  // writer writes and decodes at most `byte_budget` bytes over its life (see
+  // limits::kMaxImageExportBytes) and remembers up to `memo_entries` exports (see
+  // ExportMemo); it takes the images of one document, unless the caller gives each export the
+  // DocumentExport of its document.
   static Result<ImageWriter> create(std::filesystem::path outdir,
-                                    std::uint64_t byte_budget = limits::kMaxImageExportBytes);
+                                    std::uint64_t byte_budget = limits::kMaxImageExportBytes,
+                                    std::size_t memo_entries = limits::kImageExportMemoEntries);
 
   // Writes one image and returns its file name (the last path component). The numbering counts
   // every file name formed, also when the file then cannot be written; an export that fails
   // before (decoding, JBIG2 segments, globals, the byte budget) uses no number and writes
-  // nothing. An export that fails counts the bytes its decoding made against the byte budget as
-  // a file would. Once a file (or such a count) would have passed the byte budget, every later
-  // export fails at once with InvalidArgument "image export budget of {} bytes used up".
+  // nothing.
+  //
+  // Each export counts against the byte budget the larger of the file it writes and the bytes
+  // its decoding made (every stage of every filter chain it decodes, the JBIG2 globals, the
+  // decoded fax rows), also when it writes no file, and its decoding stops where it would pass
+  // what is left of the budget. Once a file (or such a count) would have passed the budget,
+  // every later export fails at once with InvalidArgument "image export budget of {} bytes used
+  // up".
+  //
+  // A stream of the document (one with an object number) exported before with the same size,
+  // bits and colour space is not decoded again: its earlier file is copied under the new name
+  // (counted like any file), or its earlier failure is given again at once (counted nothing),
+  // as long as the export is remembered and, for a file, the file is unchanged.
   Result<std::string> export_image(std::string_view name, const PDFStream& stream,
                                    ImageSize srcsize, std::int32_t bits,
                                    std::span<const std::string_view> colorspace);
-  // The same, counted against `budget` instead of the writer's own: a caller that writes the
-  // images of several documents keeps one budget per document.
+  // The same, counted against `scope` instead of the writer's own: a caller that writes the
+  // images of several documents keeps one DocumentExport per document.
   Result<std::string> export_image(std::string_view name, const PDFStream& stream,
                                    ImageSize srcsize, std::int32_t bits,
                                    std::span<const std::string_view> colorspace,
-                                   ImageBudget& budget);
+                                   DocumentExport& scope);
 
   // The next file's path: the name made safe, the next number, the extension with its dot.
   std::filesystem::path next_path(std::string_view name, std::string_view ext);
   Result<std::string> write_and_return_filename(std::string_view name, std::string_view ext,
-                                                ByteView data) {
-    return write_file(name, ext, data, budget_);
-  }
+                                                ByteView data);
 
   const std::filesystem::path& outdir() const { return outdir_; }
   std::uint64_t seq() const { return seq_; }
-  // Bytes of the files this writer has begun to write against its own budget.
-  std::uint64_t bytes_written() const { return budget_.used(); }
+  // Bytes counted against the writer's own budget.
+  std::uint64_t bytes_written() const { return own_.budget.used(); }
 
  private:
-  ImageWriter(std::filesystem::path outdir, std::uint64_t byte_budget)
-      : outdir_(std::move(outdir)), budget_(byte_budget) {}
+  ImageWriter(std::filesystem::path outdir, std::uint64_t byte_budget, std::size_t memo_entries)
+      : outdir_(std::move(outdir)), own_(byte_budget, memo_entries) {}
+
+  // A copy of the earlier file under the next name; nothing when it is gone or has changed.
+  std::optional<Result<std::string>> copy_earlier(std::string_view name,
+                                                  const ExportRecord& earlier,
+                                                  ImageBudget& budget);
+  void remember(ExportMemo& memo, const ExportKey& key, const Result<std::string>& out,
+                std::uint64_t seq_before, const ImageBudget& budget);
 
   Result<std::string> write_file(std::string_view name, std::string_view ext, ByteView data,
-                                 ImageBudget& budget);
-  // `work` adds the bytes decoding made, kept or not.
+                                 ExportAccount& account);
   Result<std::string> export_stream(std::string_view name, const PDFStream& stream,
                                     ImageSize srcsize, std::int32_t bits,
                                     std::span<const std::string_view> colorspace,
-                                    ImageBudget& budget, std::uint64_t& work);
+                                    ExportAccount& account);
   Result<std::string> export_fax(std::string_view name, const PDFStream& stream,
                                  const FilterList& filters, ImageSize srcsize,
                                  std::span<const std::string_view> colorspace,
-                                 ImageBudget& budget, std::uint64_t& work);
+                                 ExportAccount& account);
   Result<std::string> export_decoded(std::string_view name, const PDFStream& stream,
                                      ByteView data, ImageSize srcsize, std::int32_t bits,
                                      std::span<const std::string_view> colorspace,
-                                     ImageBudget& budget);
-  Result<std::string> save_bitmap(const BmpSaveArgs& args, ImageBudget& budget,
+                                     ExportAccount& account);
+  Result<std::string> save_bitmap(const BmpSaveArgs& args, ExportAccount& account,
                                   const BmpRowFill* fill = nullptr);
 
   std::filesystem::path outdir_;
   std::uint64_t seq_ = 0;
-  ImageBudget budget_;
+  DocumentExport own_;
 };
 
 // The standalone JBIG2 file of an embedded JBIG2 image: its globals (from the JBIG2 filters'
 // parameters, decoded within the ceiling, trailing line feeds dropped) followed by its data.
-// `work`, when given, adds the bytes decoding the globals made.
+// `work`, when given, counts what decoding the globals made, and holds it to its cap.
 Result<Bytes> build_jbig2_file(const FilterList& filters, ByteView data,
-                               std::uint64_t* work = nullptr);
+                               DecodeWork* work = nullptr);
 
 }  // namespace veltrin

@@ -27,12 +27,12 @@ const std::string* first_name(const PDFObject& space) {
 
 // The lookup's bytes: a string where it is, a stream decoded into `storage` (or its own bytes,
 // when no filter changes them).
-std::optional<ByteView> lookup_bytes(const PDFObject& lookup, Bytes& storage) {
+std::optional<ByteView> lookup_bytes(const PDFObject& lookup, Bytes& storage, DecodeWork* work) {
   if (const Bytes* text = lookup.string_if()) return ByteView(*text);
   const PDFStream* stream = lookup.stream_if();
   if (stream == nullptr) return std::nullopt;
   Result<ByteView> data = decode_stream_data_limited(stream->get_rawdata(), get_filters(*stream),
-                                                     kMaxLookupStreamBytes, storage);
+                                                     kMaxLookupStreamBytes, storage, work);
   if (!data) return std::nullopt;
   return *data;
 }
@@ -70,7 +70,8 @@ std::optional<int> gray_rgb_cmyk_components(const PDFObject& space) {
   return int(*count);
 }
 
-std::optional<IndexedPalette> indexed_palette(const PDFStream& image, std::int32_t bits) {
+std::optional<IndexedPalette> indexed_palette(const PDFStream& image, std::int32_t bits,
+                                              DecodeWork* work) {
   if (bits != 1 && bits != 2 && bits != 4 && bits != 8) return std::nullopt;
   const PDFObject* space = image.get_any({"ColorSpace", "CS"});
   const PDFArray* array = space != nullptr ? space->array_if() : nullptr;
@@ -81,7 +82,7 @@ std::optional<IndexedPalette> indexed_palette(const PDFStream& image, std::int32
   const std::optional<double> hival_number = (*array)[2].number_if();
   if (!components || !hival_number || !(*hival_number >= 0)) return std::nullopt;
   Bytes storage;
-  const std::optional<ByteView> lookup = lookup_bytes((*array)[3], storage);
+  const std::optional<ByteView> lookup = lookup_bytes((*array)[3], storage, work);
   if (!lookup) return std::nullopt;
   const int hival = std::min(saturating_cast<int>(*hival_number), 255);
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 
+#include "core/image/decode_limited.hpp"
 #include "core/model/bytes.hpp"
 #include "core/model/objects.hpp"
 
@@ -36,8 +37,10 @@ std::optional<int> gray_rgb_cmyk_components(const PDFObject& space);
 // CalRGB, ICCBased with N 3) or a CMYK space (DeviceCMYK, ICCBased with N 4, whose entries are
 // turned into RGB by the plain formula R = 255 (1 - C)(1 - K), and so on); the lookup a string
 // (read where it is) or a stream (decoded to at most 64 KiB), of which missing bytes read as 0.
-// Nothing for any other base, a lookup that cannot be read, or other bits.
-std::optional<IndexedPalette> indexed_palette(const PDFStream& image, std::int32_t bits);
+// Nothing for any other base, a lookup that cannot be read, or other bits. `work`, when given,
+// counts what decoding a lookup stream made.
+std::optional<IndexedPalette> indexed_palette(const PDFStream& image, std::int32_t bits,
+                                              DecodeWork* work = nullptr);
 
 // A piece of one bitmap row: the `out.size() / channels` indices packed in the row `packed`
 // from pixel `first` on (missing ones read as 0), each as its colour.

@@ -9,6 +9,7 @@
 
 #include "core/api/extract_images.hpp"
 #include "image/image_support.hpp"
+#include "support/codec_encoders.hpp"
 #include "support/doc_builder.hpp"
 
 namespace veltrin::testing {
@@ -195,6 +196,116 @@ TEST(ExtractPagesWithImages, TheRunKeepsToItsByteBudget) {
     EXPECT_EQ(names.size(), 51u);
     EXPECT_EQ(names.back(), "Small");
   }
+}
+
+// A form that draws a JPEG whose hex text follows 100,000 blanks (decoding it makes far more
+// than its file) and a fax image, drawn 20 times; between them an inline JPEG of the same data.
+std::string drawn_again_document() {
+  const std::string jpeg = "\xFF\xD8 jpeg \xFF\xD9";
+  const std::string coded = zlib_compress(std::string(100'000, ' ') + asciihex_encode(jpeg));
+  PdfWriter w;
+  w.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  w.object(2, "<< /Type /Pages /Kids [10 0 R] /Count 1 >>");
+  w.stream(3, "/Type /XObject /Subtype /Image /Width 8 /Height 8 /BitsPerComponent 8 "
+              "/ColorSpace /DeviceRGB /Filter [/FlateDecode /ASCIIHexDecode /DCTDecode]",
+           coded);
+  w.stream(4, "/Type /XObject /Subtype /Image /Width 4 /Height 2 /BitsPerComponent 1 "
+              "/ColorSpace /DeviceGray /Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 4 >>",
+           pack_bits("001 00110101 010 1 111"));
+  w.stream(5, "/Type /XObject /Subtype /Form /BBox [0 0 10 10] "
+              "/Resources << /XObject << /Jpeg 3 0 R /Fax 4 0 R >> >>",
+           "/Jpeg Do /Fax Do");
+  w.object(10, "<< /Type /Page /Parent 2 0 R /Contents 11 0 R /MediaBox [0 0 200 200] "
+               "/Resources << /XObject << /F0 5 0 R >> >> >>");
+  std::string content;
+  for (int i = 0; i < 20; ++i) {
+    content += "/F0 Do ";
+    if (i == 10) {
+      content += "BI /W 8 /H 8 /BPC 8 /CS /RGB /F [/Fl /AHx /DCT] ID " + coded + " EI ";
+    }
+  }
+  w.stream(11, "", content);
+  return w.finish("/Root 1 0 R");
+}
+
+// Drawn again, an image of the document is copied from its earlier file, not decoded and paid
+// for again; the files are the same with the object cache on or off and whatever the run
+// remembers (many exports, one, none).
+TEST(ExtractPagesWithImages, DrawnAgainImagesAreCopied) {
+  const std::string bytes = drawn_again_document();
+  const std::uint64_t jpeg_made = 100'000 + 2 * 10 + 1 + 10;
+  std::map<std::string, std::string> expected;
+  for (const std::size_t memo : {limits::kImageExportMemoEntries, std::size_t{1}, std::size_t{0}}) {
+    for (const bool caching : {true, false}) {
+      SCOPED_TRACE(std::to_string(memo) + (caching ? " entries, cached" : " entries, uncached"));
+      TempDir dir;
+      ExtractOptions options;
+      options.caching = caching;
+      auto pages = extract_pages_with_images_with_document(
+          open_document(bytes, caching ? 1024 : 0), options, dir.path(),
+          limits::kMaxImageExportBytes, memo);
+      ASSERT_TRUE(pages) << pages.error().message();
+      const std::map<std::string, std::string> files = files_in(dir);
+      EXPECT_EQ(files.size(), 41u);
+      EXPECT_EQ(files.at("Jpeg_40.jpg"), "\xFF\xD8 jpeg \xFF\xD9");
+      EXPECT_EQ(files.at("inline0_23.jpg"), files.at("Jpeg_1.jpg"));
+      EXPECT_EQ(files.at("Fax_41.bmp"), files.at("Fax_2.bmp"));
+      if (expected.empty()) expected = files;
+      EXPECT_EQ(files, expected);
+    }
+  }
+  // Room for the decoding of three such JPEGs (and their fax images): remembered, every draw is
+  // written; decoded again on each draw, three are, and the inline one (never remembered) pays
+  // in full either way.
+  const std::uint64_t budget = 3 * jpeg_made + 1000;
+  for (const bool caching : {true, false}) {
+    TempDir remembered;
+    ExtractOptions options;
+    options.caching = caching;
+    ASSERT_TRUE(extract_pages_with_images_with_document(open_document(bytes, caching ? 1024 : 0),
+                                                        options, remembered.path(), budget));
+    EXPECT_EQ(remembered.names().size(), 41u) << caching;
+    TempDir forgotten;
+    ASSERT_TRUE(extract_pages_with_images_with_document(open_document(bytes, caching ? 1024 : 0),
+                                                        options, forgotten.path(), budget, 0));
+    EXPECT_EQ(forgotten.names(), (std::vector<std::string>{"Fax_2.bmp", "Fax_4.bmp", "Fax_6.bmp",
+                                                           "Jpeg_1.jpg", "Jpeg_3.jpg",
+                                                           "Jpeg_5.jpg"}))
+        << caching;
+  }
+}
+
+// One JPEG whose Flate-in-Flate data inflates past the decoded-size ceiling, drawn 20 times
+// through a form, then a good JPEG, a gray image and a fax image: the bomb is decoded (and paid
+// for) once, so the images after it are written.
+TEST(ExtractPagesWithImages, ABombDrawnAgainHidesNothingAfterIt) {
+  PdfWriter w;
+  w.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  w.object(2, "<< /Type /Pages /Kids [10 0 R] /Count 1 >>");
+  w.stream(3, "/Type /XObject /Subtype /Image /Width 8 /Height 8 /BitsPerComponent 8 "
+              "/ColorSpace /DeviceRGB /Filter [/FlateDecode /FlateDecode /DCTDecode]",
+           zlib_compress(zlib_zeros(std::uint64_t{300} << 20)));
+  w.stream(4, "/Type /XObject /Subtype /Form /BBox [0 0 10 10] "
+              "/Resources << /XObject << /Bomb 3 0 R >> >>",
+           "/Bomb Do");
+  w.stream(5, "/Type /XObject /Subtype /Image /Width 8 /Height 8 /BitsPerComponent 8 "
+              "/ColorSpace /DeviceRGB /Filter /DCTDecode",
+           "jpeg bytes");
+  w.stream(6, "/Type /XObject /Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 "
+              "/ColorSpace /DeviceGray",
+           "ab");
+  w.stream(7, "/Type /XObject /Subtype /Image /Width 4 /Height 2 /BitsPerComponent 1 "
+              "/ColorSpace /DeviceGray /Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 4 >>",
+           pack_bits("001 00110101 010 1 111"));
+  w.object(10, "<< /Type /Page /Parent 2 0 R /Contents 11 0 R /MediaBox [0 0 200 200] "
+               "/Resources << /XObject << /F0 4 0 R /Jpeg 5 0 R /Gray 6 0 R /Fax 7 0 R >> >> >>");
+  std::string content;
+  for (int i = 0; i < 20; ++i) content += "/F0 Do ";
+  w.stream(11, "", content + "/Jpeg Do /Gray Do /Fax Do");
+  TempDir dir;
+  ASSERT_TRUE(export_with_caching(w.finish("/Root 1 0 R"), true, dir));
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"Fax_3.bmp", "Gray_2.bmp", "Jpeg_1.jpg"}));
+  EXPECT_EQ(dir.read("Jpeg_1.jpg"), "jpeg bytes");
 }
 
 // One gray 3 x 2 image, Flate with a PNG predictor, drawn five times: its parameters inline, by

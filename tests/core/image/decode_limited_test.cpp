@@ -2,6 +2,8 @@
 // where the size limit stops a stage.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -172,6 +174,54 @@ TEST(DecodeLimited, StagesStopAtTheLimit) {
   // The predictor's output is held to the limit too.
   EXPECT_EQ(decode("<< /Filter /Crypt /DecodeParms << /Predictor 2 >> >>", "abc", 2),
             "<decode error: decoded data exceeds expected size (3 > 2)>");
+}
+
+// The work counted over the stages of a chain and over chains that share it, and the cap that
+// stops any stage where the work would pass it.
+TEST(DecodeLimited, WorkIsCountedAndCapped) {
+  struct Case {
+    const char* what;
+    std::string dict;
+    std::string raw;
+    std::optional<std::uint64_t> cap;
+    std::uint64_t made;
+    bool capped;
+  };
+  const std::string thousand(1000, 'a');
+  const std::string chain = "<< /Filter [/AHx /Fl] >>";
+  const Case cases[] = {
+      {"two stages", chain, asciihex_encode(zlib_compress(thousand)), std::nullopt,
+       zlib_compress(thousand).size() + 1000, false},
+      {"within the cap", chain, asciihex_encode(zlib_compress(thousand)), 2000,
+       zlib_compress(thousand).size() + 1000, false},
+      // The cap stops the second stage where it leaves off: 500 bytes in all, and one more.
+      {"Flate at the cap", chain, asciihex_encode(zlib_compress(thousand)),
+       zlib_compress(thousand).size() + 500, zlib_compress(thousand).size() + 1000, true},
+      {"ASCIIHex at the cap", "<< /Filter /AHx >>", asciihex_encode(thousand), 500, 501, true},
+      {"ASCII85 at the cap", "<< /Filter /A85 >>", ascii85_encode(thousand), 500, 501, true},
+      {"RunLength at the cap", "<< /Filter /RL >>", testing::runlength_encode(thousand), 500,
+       501, true},
+      {"LZW at the cap", "<< /Filter /LZW >>", testing::lzw_encode(thousand), 500, 501, true},
+      {"a failure below the cap is no cap's", "<< /Filter /Fl >>", "not zlib", 500, 0, false},
+  };
+  for (const Case& c : cases) {
+    const PDFStream stream = stream_of(c.dict, c.raw);
+    DecodeWork work;
+    work.cap = c.cap;
+    Result<Bytes> out =
+        decode_stream_data_limited(stream.get_rawdata(), get_filters(stream), 5000, &work);
+    EXPECT_EQ(out.has_value(), !c.capped && c.made > 0) << c.what;
+    EXPECT_EQ(work.made, c.made) << c.what;
+    EXPECT_EQ(work.capped, c.capped) << c.what;
+  }
+  // A second decoding adds to the first, and the cap holds both.
+  DecodeWork work;
+  work.cap = 1500;
+  const PDFStream hex = stream_of("<< /Filter /AHx >>", asciihex_encode(thousand));
+  ASSERT_TRUE(decode_stream_data_limited(hex.get_rawdata(), get_filters(hex), 5000, &work));
+  EXPECT_FALSE(decode_stream_data_limited(hex.get_rawdata(), get_filters(hex), 5000, &work));
+  EXPECT_EQ(work.made, 1501u);
+  EXPECT_TRUE(work.capped);
 }
 
 TEST(DecodeLimited, EncodedStagesMayExceedTheLimitOfTheImage) {

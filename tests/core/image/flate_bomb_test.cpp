@@ -18,33 +18,8 @@ namespace {
 using testing::TempDir;
 
 constexpr std::uint64_t kZeros = std::uint64_t{1} << 30;
-constexpr std::uint64_t kSegment = std::uint64_t{1} << 20;
 
-// A zlib stream of kZeros zero bytes. One megabyte of zeros is deflated once, ending with a full
-// flush so that nothing after it refers back into it; that segment repeated is the whole body,
-// closed by an empty final block and the Adler-32 of the zeros.
-std::string zeros_bomb() {
-  z_stream z{};
-  deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
-  std::string zeros(kSegment, '\0');
-  std::string segment(deflateBound(&z, kSegment) + 64, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(zeros.data());
-  z.avail_in = static_cast<uInt>(zeros.size());
-  z.next_out = reinterpret_cast<Bytef*>(segment.data());
-  z.avail_out = static_cast<uInt>(segment.size());
-  deflate(&z, Z_FULL_FLUSH);
-  segment.resize(segment.size() - z.avail_out);
-  deflateEnd(&z);
-
-  std::string out = "\x78\xDA";
-  out.reserve(2 + segment.size() * (kZeros / kSegment) + 6);
-  for (std::uint64_t i = 0; i < kZeros / kSegment; ++i) out += segment;
-  out += std::string("\x03\x00", 2);  // a final fixed-Huffman block holding nothing
-  // Adler-32 of n zero bytes: sum a stays 1, sum b grows by 1 a byte.
-  const std::uint32_t adler = std::uint32_t(kZeros % 65521) << 16 | 1;
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char(adler >> shift));
-  return out;
-}
+std::string zeros_bomb() { return testing::zlib_zeros(kZeros); }
 
 // Kilobytes from a line of /proc/self/status ("VmHWM:", "VmRSS:").
 std::optional<long> status_kb(const std::string& key) {
@@ -131,8 +106,9 @@ TEST(FlateBomb, FailsWithinTheExpectedSize) {
 }
 
 // In front of a JPEG nothing tells the size of the data but the decoded-size ceiling: the bomb
-// inflates up to it and fails. What each failure decoded counts against the byte budget, so an
-// image drawn again and again is decoded only until the budget is spent.
+// inflates up to it and fails. What each failure decoded counts against the byte budget, and no
+// decoding goes past what the budget has left, so a stream without an object to remember (an
+// inline image, say) drawn again and again is decoded only until the budget is spent.
 TEST(FlateBomb, RepeatedFailuresSpendTheBudget) {
   const PDFStream stream =
       testing::stream_of("<< /Filter [/FlateDecode /DCTDecode] >>", zeros_bomb());
@@ -146,8 +122,8 @@ TEST(FlateBomb, RepeatedFailuresSpendTheBudget) {
   for (int draw = 0; draw < 100; ++draw) {
     Result<std::string> out = writer->export_image("Im0", stream, {8, 8}, 8, rgb);
     ASSERT_FALSE(out);
-    // Two failures fit the budget; the third spends it.
-    EXPECT_EQ(out.error().message(), draw < 3 ? decode_error
+    // Two failures fit the budget; the third is stopped where the budget ends, and spends it.
+    EXPECT_EQ(out.error().message(), draw < 2 ? decode_error
                                               : "invalid argument: image export budget of " +
                                                     std::to_string(3 * IMAGE_DECODE_CAP) +
                                                     " bytes used up")

@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -38,6 +39,34 @@ inline std::string zlib_compress(std::string_view plain, int level = 6) {
   compress2(reinterpret_cast<Bytef*>(out.data()), &size,
             reinterpret_cast<const Bytef*>(plain.data()), plain.size(), level);
   out.resize(size);
+  return out;
+}
+
+// A zlib stream of `zeros` zero bytes (a multiple of a megabyte), made without deflating them
+// all: one megabyte of zeros is deflated once, ending with a full flush so that nothing after it
+// refers back into it; that segment repeated is the whole body, closed by an empty final block
+// and the Adler-32 of the zeros.
+inline std::string zlib_zeros(std::uint64_t zeros) {
+  constexpr std::uint64_t kSegment = std::uint64_t{1} << 20;
+  z_stream z{};
+  deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+  std::string plain(kSegment, '\0');
+  std::string segment(deflateBound(&z, kSegment) + 64, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(plain.data());
+  z.avail_in = static_cast<uInt>(plain.size());
+  z.next_out = reinterpret_cast<Bytef*>(segment.data());
+  z.avail_out = static_cast<uInt>(segment.size());
+  deflate(&z, Z_FULL_FLUSH);
+  segment.resize(segment.size() - z.avail_out);
+  deflateEnd(&z);
+
+  std::string out = "\x78\xDA";
+  out.reserve(2 + segment.size() * (zeros / kSegment) + 6);
+  for (std::uint64_t i = 0; i < zeros / kSegment; ++i) out += segment;
+  out += std::string("\x03\x00", 2);  // a final fixed-Huffman block holding nothing
+  // Adler-32 of n zero bytes: sum a stays 1, sum b grows by 1 a byte.
+  const std::uint32_t adler = std::uint32_t(zeros % 65521) << 16 | 1;
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char(adler >> shift));
   return out;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "core/image/image_writer.hpp"
 #include "image_support.hpp"
 #include "support/codec_encoders.hpp"
+#include "support/g4_codes.hpp"
 
 namespace veltrin {
 namespace {
@@ -51,6 +53,7 @@ ImageWriter writer_in(const TempDir& dir) {
 const std::string kFlate = "<< /Filter /FlateDecode >>";
 const std::string kFax4 = "<< /Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 4 >> >>";
 constexpr std::int32_t kHuge = 100'000;  // 100,000 x 100,000 RGB: far past the ceiling
+constexpr std::uint64_t kDefault = limits::kMaxImageExportBytes;
 
 TEST(ImageExport, KindsOfFiles) {
   struct Case {
@@ -575,10 +578,149 @@ TEST(ImageExport, CodedImagesBehindOtherFilters) {
   }
 }
 
-// A writer that outlives many documents counts each apart; a document known by an address that
-// an earlier, finished document had is a new one.
+// Group 4 codes of a dithered or halftone picture can be longer than its packed pixels: behind
+// Flate the codes decode whole, and the picture is the one written without Flate.
+TEST(ImageExport, BusyFaxPicturesBehindFlate) {
+  std::mt19937 rng(1000);
+  std::vector<std::vector<bool>> pixels(1000, std::vector<bool>(1000));
+  for (auto& row : pixels) {
+    for (std::size_t x = 0; x < row.size(); ++x) row[x] = (rng() & 1) != 0;
+  }
+  const std::string codes = testing::g4_encode(pixels, 1000).data;
+  // Longer than twice the 125,000 packed bytes and the 4 KiB more that once bounded the Flate.
+  ASSERT_GT(codes.size(), 2 * 125'000u + 4096);
+  const std::string params = "<< /K -1 /Columns 1000 >>";
+  TempDir dir;
+  ImageWriter writer = writer_in(dir);
+  const Image plain{"<< /Filter /CCITTFaxDecode /DecodeParms " + params + " >>", codes,
+                    {1000, 1000}, 1, {"DeviceGray"}};
+  const Image flate{"<< /Filter [/FlateDecode /CCITTFaxDecode] /DecodeParms [null " + params +
+                        "] >>",
+                    zlib_compress(codes), {1000, 1000}, 1, {"DeviceGray"}};
+  ASSERT_EQ(export_one(writer, plain), "Im0_1.bmp");
+  ASSERT_EQ(export_one(writer, flate), "Im0_2.bmp");
+  const std::string bitmap = dir.read("Im0_1.bmp");
+  EXPECT_EQ(dir.read("Im0_2.bmp"), bitmap);
+  // The pixels are the picture's: row 0 (the last row of the file) starts with its first bits.
+  const std::size_t last_row = 62 + 999 * 128;
+  for (std::size_t x = 0; x < 16; ++x) {
+    const bool white = (std::uint8_t(bitmap[last_row + x / 8]) >> (7 - x % 8) & 1) != 0;
+    EXPECT_EQ(white, !pixels[0][x]) << x;
+  }
+}
+
+// A zlib stream that inflates to `plain` and then breaks off into a block of a type that does
+// not exist (the bits 1 11 after a full flush), so that inflating it fails after making `plain`.
+std::string zlib_then_broken(std::string_view plain) {
+  z_stream z{};
+  deflateInit(&z, 6);
+  std::string out(deflateBound(&z, plain.size()) + 16, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
+  z.avail_in = static_cast<uInt>(plain.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FULL_FLUSH);
+  out.resize(out.size() - z.avail_out);
+  deflateEnd(&z);
+  return out + "\xFF\xFF";
+}
+
+// Every export pays for the larger of what it writes and what its decoding made: every stage of
+// every chain (those that fail too), the JBIG2 globals, the data in front of a fax and its rows;
+// and no decoding goes past what the budget has left, after which the budget is spent.
+TEST(ImageExport, AllDecodingIsPaidFor) {
+  const std::string jpeg = "\xFF\xD8 jpeg \xFF\xD9";
+  const std::string mib(1 << 20, 'x');
+  // Globals and a fax image given in the parameters of a filter.
+  const auto jbig2 = [](const std::string& globals_filter, const std::string& globals) {
+    PDFStream stream = stream_of("<< /Filter /JBIG2Decode >>", kPageSegment);
+    PDFDict params;
+    params.emplace("JBIG2Globals",
+                   PDFObject::stream(stream_of("<< /Filter " + globals_filter + " >>", globals)));
+    stream.attrs.emplace("DecodeParms", PDFObject::dict(std::move(params)));
+    return stream;
+  };
+  const std::string fax_dict =
+      "<< /Filter [/FlateDecode /CCITTFaxDecode] /DecodeParms [null << /K -1 /Columns 16384 >>] "
+      ">>";
+  // 2 x 2 gray pixels: 4 bytes, so every simple stage stops at 5.
+  const std::string five = "abcde and more";
+  const std::string spent = "invalid argument: image export budget of 1048576 bytes used up";
+  struct Case {
+    const char* what;
+    PDFStream stream;
+    ImageSize size;
+    std::uint64_t budget;
+    std::string result;    // the file, or the error's message
+    std::uint64_t charged;  // what the budget has counted after it
+  };
+  const Case cases[] = {
+      {"a failing LZW stage", stream_of("<< /Filter /LZWDecode >>", testing::lzw_encode(five)),
+       {2, 2}, kDefault, "decode error: decoded data exceeds expected size (5 > 4)", 5},
+      {"a failing ASCII85 stage",
+       stream_of("<< /Filter /ASCII85Decode >>", testing::ascii85_encode(five)), {2, 2},
+       kDefault, "decode error: decoded data exceeds expected size (5 > 4)", 5},
+      {"a failing ASCIIHex stage",
+       stream_of("<< /Filter /ASCIIHexDecode >>", testing::asciihex_encode(five)), {2, 2},
+       kDefault, "decode error: decoded data exceeds expected size (5 > 4)", 5},
+      {"a failing RunLength stage",
+       stream_of("<< /Filter /RunLengthDecode >>", testing::runlength_encode(five)), {2, 2},
+       kDefault, "decode error: decoded data exceeds expected size (5 > 4)", 5},
+      // Two rows of a type that does not exist: the Flate output and the predictor's rows.
+      {"a failing predictor",
+       stream_of("<< /Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 2 >> >>",
+                 zlib_compress("\x05" "ab" "\x05" "cd")),
+       {2, 2}, kDefault, "decode error: invalid PNG predictor", 6 + 6},
+      {"a stage failing after a large one",
+       stream_of("<< /Filter [/FlateDecode /FlateDecode /DCTDecode] >>", zlib_compress(mib)),
+       {8, 8}, kDefault, "decode error: FlateDecode error: incorrect header check", 1 << 20},
+      {"a Flate stage failing after it made much",
+       stream_of("<< /Filter [/FlateDecode /DCTDecode] >>", zlib_then_broken(mib)), {8, 8},
+       kDefault, "decode error: FlateDecode error: invalid block type", 1 << 20},
+      {"globals that fail after a large stage",
+       jbig2("[/FlateDecode /FlateDecode]", zlib_compress(mib)), {8, 1}, kDefault,
+       "decode error: FlateDecode error: incorrect header check", 1 << 20},
+      {"globals that inflate past the budget",
+       jbig2("/FlateDecode", zlib_compress(mib + mib)), {8, 1}, 1 << 20, spent, 0},
+      {"the filters in front of a fax",
+       stream_of(fax_dict, zlib_then_broken(mib)), {16384, 16384}, kDefault,
+       "decode error: FlateDecode error: invalid block type", 1 << 20},
+      {"a bomb in front of a fax", stream_of(fax_dict, zlib_compress(mib + mib)),
+       {16384, 16384}, 1 << 20, spent, 0},
+      {"a success that makes far more than it writes",
+       stream_of("<< /Filter [/FlateDecode /ASCIIHexDecode /DCTDecode] >>",
+                 zlib_compress(mib + testing::asciihex_encode(jpeg))),
+       {8, 8}, kDefault, "Im0_1.jpg", (1 << 20) + 2 * jpeg.size() + 1 + jpeg.size()},
+      // 16 rows of one byte, whose codes (8 bytes) 2,000 bytes of padding follow: the bitmap
+      // (62 + 16 * 4 bytes) is less than the Flate output and the rows together.
+      {"a fax image behind Flate",
+       stream_of("<< /Filter [/FlateDecode /CCITTFaxDecode] /DecodeParms [null << /K -1 "
+                 "/Columns 4 >>] >>",
+                 zlib_compress(testing::pack_bits("001 00110101 010 1" + std::string(45, '1')) +
+                               std::string(2000, '\0'))),
+       {4, 16}, kDefault, "Im0_1.bmp", 8 + 2000 + 16},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    Result<ImageWriter> writer = ImageWriter::create(dir.path(), c.budget);
+    ASSERT_TRUE(writer);
+    Result<std::string> out =
+        writer->export_image("Im0", c.stream, c.size, 8, std::vector<std::string_view>{"G"});
+    EXPECT_EQ(out ? *out : out.error().message(), c.result) << c.what;
+    EXPECT_EQ(writer->bytes_written(), c.charged) << c.what;
+    if (c.result == spent) {
+      // Spent: nothing more is decoded, not even a small image.
+      EXPECT_FALSE(writer->export_image("Im1", stream_of("<< >>", "wxyz"), {2, 2}, 8,
+                                        std::vector<std::string_view>{"G"}))
+          << c.what;
+    }
+  }
+}
+
+// A writer that outlives many documents counts and remembers each apart; a document known by an
+// address that an earlier, finished document had is a new one.
 TEST(ImageExport, BudgetsPerDocument) {
-  DocumentImageBudgets budgets(100);
+  DocumentExports budgets(100);
   // Documents are known by their address alone: stand-ins at chosen addresses, owned by an int
   // and never read.
   alignas(std::max_align_t) static char storage[300];
@@ -589,30 +731,33 @@ TEST(ImageExport, BudgetsPerDocument) {
   const auto second = document_at(1, 2);
   {
     const auto first = document_at(0, 1);
-    ASSERT_TRUE(budgets.for_document(first).take(80));
-    EXPECT_FALSE(budgets.for_document(first).take(30));
-    EXPECT_TRUE(budgets.for_document(second).take(100));  // a budget of its own
-    EXPECT_FALSE(budgets.for_document(second).take(1));
-    EXPECT_TRUE(budgets.for_document(nullptr).take(60));  // and one for no document
-    EXPECT_FALSE(budgets.for_document(nullptr).take(60));
+    ASSERT_TRUE(budgets.for_document(first).budget.take(80));
+    EXPECT_FALSE(budgets.for_document(first).budget.take(30));
+    EXPECT_TRUE(budgets.for_document(second).budget.take(100));  // a budget of its own
+    EXPECT_FALSE(budgets.for_document(second).budget.take(1));
+    EXPECT_TRUE(budgets.for_document(nullptr).budget.take(60));  // and one for no document
+    EXPECT_FALSE(budgets.for_document(nullptr).budget.take(60));
+    // Streams that come from no document are not remembered: they may come from anywhere.
+    EXPECT_EQ(budgets.for_document(nullptr).memo.capacity(), 0u);
+    EXPECT_EQ(budgets.for_document(first).memo.capacity(), limits::kImageExportMemoEntries);
     const std::shared_ptr<const PDFDocument> same = first;
-    EXPECT_TRUE(budgets.for_document(same).spent());
+    EXPECT_TRUE(budgets.for_document(same).budget.spent());
   }
   // A new document where the first one was, once that is gone, starts afresh.
   const auto reborn = document_at(0, 3);
-  EXPECT_FALSE(budgets.for_document(reborn).spent());
-  EXPECT_TRUE(budgets.for_document(reborn).take(100));
-  EXPECT_TRUE(budgets.for_document(second).spent());
+  EXPECT_FALSE(budgets.for_document(reborn).budget.spent());
+  EXPECT_TRUE(budgets.for_document(reborn).budget.take(100));
+  EXPECT_TRUE(budgets.for_document(second).budget.spent());
 
   // Documents that are gone do not pile up.
   for (std::size_t i = 2; i < 300; ++i) (void)budgets.for_document(document_at(i, int(i)));
   EXPECT_LE(budgets.size(), 64u);
-  EXPECT_TRUE(budgets.for_document(second).spent());
+  EXPECT_TRUE(budgets.for_document(second).budget.spent());
 
   budgets.reset(10);
-  EXPECT_FALSE(budgets.for_document(second).spent());
-  EXPECT_FALSE(budgets.for_document(second).take(11));
-  EXPECT_TRUE(budgets.for_document(nullptr).take(10));
+  EXPECT_FALSE(budgets.for_document(second).budget.spent());
+  EXPECT_FALSE(budgets.for_document(second).budget.take(11));
+  EXPECT_TRUE(budgets.for_document(nullptr).budget.take(10));
 }
 
 TEST(ImageExport, CreatesTheDirectory) {

@@ -74,8 +74,12 @@ void xobj_debug(std::string_view text, std::string_view name, std::string_view s
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
+// A form read in place is known by its bytes in the file; a deciphered one, whose bytes are a
+// copy made on every read, by its object number.
 FormId form_id(const PDFStream& stream) {
-  if (stream.objid) return FormId{PDFObjRef{*stream.objid, stream.genno.value_or(0)}};
+  if (stream.objid && stream.rawdata_decrypted) {
+    return FormId{PDFObjRef{*stream.objid, stream.genno.value_or(0)}};
+  }
   return FormId{stream.rawdata};
 }
 

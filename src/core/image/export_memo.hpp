@@ -1,0 +1,117 @@
+// What one document's image export remembers of the image streams it has exported: the file each
+// one gave (to be copied when the stream is drawn again) or the failure it met (to be given again
+// at once). A page may draw one image thousands of times, through a form or a repeated operator;
+// decoding it once is enough. Only a little is kept per stream, never the image.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <list>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/error/error.hpp"
+#include "core/limits.hpp"
+#include "core/model/objects.hpp"
+
+namespace veltrin {
+
+// One export's inputs: the stream object of the document (its number and generation: the same
+// object always holds the same dictionary and data) and what the caller says of it.
+struct ExportKey {
+  std::uint32_t objid = 0;
+  std::uint32_t genno = 0;
+  std::optional<std::int32_t> width;
+  std::optional<std::int32_t> height;
+  std::int32_t bits = 0;
+  std::vector<std::string> colorspace;
+
+  bool operator==(const ExportKey&) const = default;
+};
+
+struct ExportKeyHash {
+  std::size_t operator()(const ExportKey& key) const noexcept;
+};
+
+// The key of an export of `stream`, or nothing when the stream is no object of a document (an
+// inline image, or one made by a caller).
+std::optional<ExportKey> export_key(const PDFStream& stream, std::optional<std::int32_t> width,
+                                    std::optional<std::int32_t> height, std::int32_t bits,
+                                    std::span<const std::string_view> colorspace);
+
+// What identifies a file as the one written: it is copied only while it is unchanged.
+struct FileStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t mtime_sec = 0;
+  std::int64_t mtime_nsec = 0;
+
+  bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of the file at `path`, nothing when it cannot be read.
+std::optional<FileStamp> stamp_of(const std::filesystem::path& path);
+
+// How an earlier export ended: a file (its path, its extension and its stamp) or a failure that
+// formed no file name.
+struct ExportRecord {
+  std::filesystem::path file;
+  std::string ext;
+  FileStamp stamp;
+  std::optional<PdfError> error;
+};
+
+// The most recent exports, up to a number of entries; the least recently used goes first.
+// Capacity 0 remembers nothing.
+class ExportMemo {
+ public:
+  explicit ExportMemo(std::size_t capacity = limits::kImageExportMemoEntries)
+      : capacity_(capacity) {}
+
+  // Null when not remembered; valid until the next put or forget.
+  const ExportRecord* find(const ExportKey& key);
+  void put(const ExportKey& key, ExportRecord record);
+  void forget(const ExportKey& key);
+  std::size_t size() const { return entries_.size(); }
+  std::size_t capacity() const { return capacity_; }
+
+ private:
+  using Entry = std::pair<ExportKey, ExportRecord>;
+  std::size_t capacity_;
+  std::list<Entry> entries_;  // the most recently used first
+  std::unordered_map<ExportKey, std::list<Entry>::iterator, ExportKeyHash> index_;
+};
+
+// An earlier file, opened for reading while it still has its stamp.
+class EarlierFile {
+ public:
+  // Nothing when the file is gone or has changed since it was written: the caller exports
+  // afresh.
+  static std::optional<EarlierFile> open(const std::filesystem::path& path,
+                                         const FileStamp& stamp);
+  EarlierFile(EarlierFile&& other) noexcept : fd_(other.fd_), size_(other.size_) {
+    other.fd_ = -1;
+  }
+  EarlierFile& operator=(EarlierFile&&) = delete;
+  ~EarlierFile();
+
+  std::uint64_t size() const { return size_; }
+  // Writes its bytes to `to` (created, or truncated when it exists). Io errors as the file
+  // system gives them (an input/output error when it became shorter meanwhile).
+  Result<void> copy_to(const std::filesystem::path& to) const;
+
+ private:
+  EarlierFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+  int fd_;
+  std::uint64_t size_;
+};
+
+}  // namespace veltrin
