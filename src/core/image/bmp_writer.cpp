@@ -12,8 +12,6 @@ namespace veltrin {
 namespace {
 
 constexpr std::uint64_t kHeaderSize = 54;
-// Rows are gathered into writes of about this size.
-constexpr std::size_t kWriteChunk = 256 * 1024;
 
 void put_u16(Bytes& out, std::uint32_t v) {
   out.push_back(std::uint8_t(v));
@@ -76,55 +74,6 @@ Bytes bmp_header(std::int32_t bits, std::int32_t width, std::int32_t height,
 }
 
 namespace {
-
-// The bytes of a file written front to back, gathered into writes of about kWriteChunk bytes.
-// Runs of zeros are held back: short ones are written, long ones left as holes, so an image
-// whose data stops early costs neither memory nor disk for its missing rows.
-class ZeroSkippingWriter {
- public:
-  explicit ZeroSkippingWriter(OutFile& file) : file_(file) { buffer_.reserve(kWriteChunk); }
-
-  Result<void> bytes(const std::uint8_t* data, std::size_t n) {
-    if (auto ok = settle_zeros(); !ok) return ok;
-    if (buffer_.size() + n > kWriteChunk) {
-      if (auto ok = flush(); !ok) return ok;
-      if (n >= kWriteChunk) return file_.write_all(ByteView(data, n));
-    }
-    buffer_.insert(buffer_.end(), data, data + n);
-    return {};
-  }
-  void zeros(std::uint64_t n) { zeros_ += n; }
-
-  // Everything written; the file cut to `size`, which also makes trailing zeros.
-  Result<void> finish(std::uint64_t size) {
-    if (auto ok = flush(); !ok) return ok;
-    if (zeros_ > 0) return file_.truncate(size);
-    return {};
-  }
-
- private:
-  Result<void> flush() {
-    if (buffer_.empty()) return {};
-    Result<void> ok = file_.write_all(buffer_);
-    buffer_.clear();
-    return ok;
-  }
-  Result<void> settle_zeros() {
-    if (zeros_ == 0) return {};
-    const std::uint64_t n = zeros_;
-    zeros_ = 0;
-    if (n < kWriteChunk) {
-      buffer_.insert(buffer_.end(), std::size_t(n), 0);
-      return {};
-    }
-    if (auto ok = flush(); !ok) return ok;
-    return file_.skip(n);
-  }
-
-  OutFile& file_;
-  Bytes buffer_;
-  std::uint64_t zeros_ = 0;
-};
 
 // One stored row, written as its source bytes come: the parts given, then zeros to `linesize`.
 // For 24 bits each pixel's three bytes go out reversed; every part but the last holds whole

@@ -83,12 +83,15 @@ void ExportMemo::forget(const ExportKey& key) {
 
 std::optional<EarlierFile> EarlierFile::open(const std::filesystem::path& path,
                                              const FileStamp& stamp) {
+  // Only a regular file with its stamp is opened, and without waiting: a FIFO or a device put
+  // in its place, even between the look and the opening, is never waited on.
+  if (stamp_of(path) != stamp) return std::nullopt;
   int fd;
   do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return std::nullopt;
-  EarlierFile file(fd, stamp.size);
+  EarlierFile file(fd, stamp);
   struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !(stamp_from(st) == stamp)) {
     return std::nullopt;
@@ -101,12 +104,19 @@ EarlierFile::~EarlierFile() {
 }
 
 Result<void> EarlierFile::copy_to(const std::filesystem::path& to) const {
+  // A name that already is this file (a hard link, a symbolic link to it) holds the copy:
+  // opening it to write would empty the file to be read.
+  struct stat st{};
+  if (::stat(to.c_str(), &st) == 0 && st.st_dev == stamp_.device && st.st_ino == stamp_.inode) {
+    return {};
+  }
   Result<OutFile> out = OutFile::create(to);
   if (!out) return fail(std::move(out.error()));
   std::array<std::uint8_t, 64 * 1024> buffer;
   std::uint64_t done = 0;
-  while (done < size_) {
-    const std::size_t want = std::size_t(std::min<std::uint64_t>(buffer.size(), size_ - done));
+  while (done < stamp_.size) {
+    const std::size_t want =
+        std::size_t(std::min<std::uint64_t>(buffer.size(), stamp_.size - done));
     const ssize_t n = ::pread(fd_, buffer.data(), want, off_t(done));
     if (n < 0) {
       if (errno == EINTR) continue;

@@ -97,21 +97,22 @@ class EarlierFile {
   // afresh.
   static std::optional<EarlierFile> open(const std::filesystem::path& path,
                                          const FileStamp& stamp);
-  EarlierFile(EarlierFile&& other) noexcept : fd_(other.fd_), size_(other.size_) {
+  EarlierFile(EarlierFile&& other) noexcept : fd_(other.fd_), stamp_(other.stamp_) {
     other.fd_ = -1;
   }
   EarlierFile& operator=(EarlierFile&&) = delete;
   ~EarlierFile();
 
-  std::uint64_t size() const { return size_; }
-  // Writes its bytes to `to` (created, or truncated when it exists). Io errors as the file
-  // system gives them (an input/output error when it became shorter meanwhile).
+  std::uint64_t size() const { return stamp_.size; }
+  // Writes its bytes to `to` as OutFile::create opens it; nothing when `to` already is this
+  // file. Io errors as the file system gives them (an input/output error when the file became
+  // shorter meanwhile).
   Result<void> copy_to(const std::filesystem::path& to) const;
 
  private:
-  EarlierFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+  EarlierFile(int fd, const FileStamp& stamp) : fd_(fd), stamp_(stamp) {}
   int fd_;
-  std::uint64_t size_;
+  FileStamp stamp_;
 };
 
 }  // namespace veltrin

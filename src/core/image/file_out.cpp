@@ -1,6 +1,7 @@
 #include "core/image/file_out.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,16 +19,32 @@ bool is_ascii_alnum(std::int32_t cp) {
   return (cp >= '0' && cp <= '9') || (cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z');
 }
 
-// Writes that make no progress are reported with this message, as no errno describes them.
-class WriteZeroCategory final : public std::error_category {
+// Failures that no errno describes.
+enum class FileFailure { WriteZero = 1, NotRegular };
+
+class ImageFileCategory final : public std::error_category {
  public:
   const char* name() const noexcept override { return "image file"; }
-  std::string message(int /*code*/) const override { return "failed to write whole buffer"; }
+  std::string message(int code) const override {
+    return code == int(FileFailure::WriteZero) ? "failed to write whole buffer"
+                                               : "not a regular file";
+  }
 };
 
-std::error_code write_zero_error() {
-  static const WriteZeroCategory* category = new WriteZeroCategory();
-  return std::error_code(1, *category);
+PdfError file_error(FileFailure failure) {
+  static const ImageFileCategory* category = new ImageFileCategory();
+  return PdfError::io(std::error_code(int(failure), *category));
+}
+
+// Rows and pieces are gathered into writes of about this size.
+constexpr std::size_t kWriteChunk = 256 * 1024;
+
+int open_retrying(const char* path, int flags) {
+  int fd;
+  do {
+    fd = ::open(path, flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
 }
 
 PdfError errno_error() { return PdfError::io(std::error_code(errno, std::generic_category())); }
@@ -49,12 +66,46 @@ std::string image_file_name(std::string_view name, std::uint64_t seq, std::strin
 }
 
 Result<OutFile> OutFile::create(const std::filesystem::path& path) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return fail(errno_error());
-  return OutFile(fd);
+  // Never blocks: O_NONBLOCK, and nothing but a regular file is opened. Never follows a link:
+  // O_NOFOLLOW, and O_EXCL for a new file. A name that changes under the call is looked at
+  // again, a few times at most.
+  constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  constexpr int kLooks = 3;
+  PdfError changed = file_error(FileFailure::NotRegular);
+  for (int look = 0; look < kLooks; ++look) {
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0) {
+      if (errno != ENOENT) return fail(errno_error());
+      const int fd = open_retrying(path.c_str(), kFlags | O_CREAT | O_EXCL);
+      if (fd >= 0) return OutFile(fd);
+      if (errno != EEXIST) return fail(errno_error());
+      changed = errno_error();
+      continue;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      return fail(PdfError::io(std::make_error_code(std::errc::is_a_directory)));
+    }
+    if (S_ISLNK(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink > 1)) {
+      // Shared with another name: this name gets a file of its own.
+      if (::unlink(path.c_str()) != 0 && errno != ENOENT) return fail(errno_error());
+      continue;
+    }
+    if (!S_ISREG(st.st_mode)) return fail(file_error(FileFailure::NotRegular));
+    const int fd = open_retrying(path.c_str(), kFlags);
+    if (fd < 0) {
+      if (errno != ENOENT && errno != ELOOP) return fail(errno_error());
+      changed = errno_error();
+      continue;
+    }
+    OutFile file(fd);
+    struct stat opened{};
+    if (::fstat(fd, &opened) != 0) return fail(errno_error());
+    if (opened.st_dev == st.st_dev && opened.st_ino == st.st_ino && opened.st_nlink == 1) {
+      if (auto cut = file.truncate(0); !cut) return fail(std::move(cut.error()));
+      return file;
+    }
+  }
+  return fail(std::move(changed));
 }
 
 OutFile::~OutFile() {
@@ -69,7 +120,7 @@ Result<void> OutFile::write_all(ByteView data) {
       if (errno == EINTR) continue;
       return fail(errno_error());
     }
-    if (n == 0) return fail(PdfError::io(write_zero_error()));
+    if (n == 0) return fail(file_error(FileFailure::WriteZero));
     done += static_cast<std::size_t>(n);
   }
   return {};
@@ -104,6 +155,45 @@ Result<void> write_whole_file(const std::filesystem::path& path, ByteView data) 
   if (!file) return fail(std::move(file.error()));
   if (auto written = file->write_all(data); !written) return written;
   return file->close();
+}
+
+ZeroSkippingWriter::ZeroSkippingWriter(OutFile& file) : file_(file) {
+  buffer_.reserve(kWriteChunk);
+}
+
+Result<void> ZeroSkippingWriter::bytes(const std::uint8_t* data, std::size_t n) {
+  if (auto ok = settle_zeros(); !ok) return ok;
+  if (buffer_.size() + n > kWriteChunk) {
+    if (auto ok = flush(); !ok) return ok;
+    if (n >= kWriteChunk) return file_.write_all(ByteView(data, n));
+  }
+  buffer_.insert(buffer_.end(), data, data + n);
+  return {};
+}
+
+Result<void> ZeroSkippingWriter::finish(std::uint64_t size) {
+  if (auto ok = flush(); !ok) return ok;
+  if (zeros_ > 0) return file_.truncate(size);
+  return {};
+}
+
+Result<void> ZeroSkippingWriter::flush() {
+  if (buffer_.empty()) return {};
+  Result<void> ok = file_.write_all(buffer_);
+  buffer_.clear();
+  return ok;
+}
+
+Result<void> ZeroSkippingWriter::settle_zeros() {
+  if (zeros_ == 0) return {};
+  const std::uint64_t n = zeros_;
+  zeros_ = 0;
+  if (n < kWriteChunk) {
+    buffer_.insert(buffer_.end(), std::size_t(n), 0);
+    return {};
+  }
+  if (auto ok = flush(); !ok) return ok;
+  return file_.skip(n);
 }
 
 }  // namespace veltrin
