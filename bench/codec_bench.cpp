@@ -105,16 +105,16 @@ int main(int argc, char** argv) {
   params.columns = std::int64_t(width);
   const auto lines = std::uint32_t(out / ((width + 7) / 8));
   const double export_secs = seconds([&] {
-    out = decode_fax_image(as_bytes(g4), params, std::uint32_t(width), lines)->size();
+    out = decode_fax_image(as_bytes(g4), params, std::uint32_t(width), lines)->rows.size();
   });
   report("ccitt g4 (export)", g4.size(), out, export_secs);
   params.columns = std::int64_t(limits::kMaxFaxLineWidth);
   const Bytes ones(4096, 0xFF);
   const double column_secs =
-      seconds([&] { out = decode_fax_image(ones, params, 1, 2048)->size(); });
+      seconds([&] { out = decode_fax_image(ones, params, 1, 2048)->rows.size(); });
   report("g4 2^20 coded, 1 wide", ones.size(), out, column_secs);
   const double draws_secs = seconds([&] {
-    for (int i = 0; i < 10'000; ++i) out = decode_fax_image(ones, params, 1, 1)->size();
+    for (int i = 0; i < 10'000; ++i) out = decode_fax_image(ones, params, 1, 1)->rows.size();
   });
   std::printf("%-22s %8.3f s for 10,000 draws\n", "g4 2^20 coded, 1 x 1", draws_secs);
 
@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 3; ++i) {
       best = std::min(best, seconds([&] {
         out = decode_fax_image(as_bytes(picture.data), params, std::uint32_t(columns),
-                               std::uint32_t(rows))->size();
+                               std::uint32_t(rows))->rows.size();
       }));
     }
     std::printf("%-22s %8.1f M codes/s  (%zu codes, %zu bytes in, %.3f s)\n", what,

@@ -1,5 +1,6 @@
 // Reading never fails or over-reads; writing what was read and reading it back gives each
-// segment in its canonical form, and a second round changes nothing more.
+// segment in its canonical form, and a second round changes nothing more. The file made a
+// segment at a time from the data cut in two is the file of the list.
 #include "core/codec/jbig2.hpp"
 #include "fuzz_target.hpp"
 
@@ -44,6 +45,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto from_file = read(veltrin::ByteView(out).subspan(13));
   FUZZ_CHECK(from_file.size() == segments.size() + 1 || from_file.size() == segments.size() + 2);
   FUZZ_CHECK(from_file.back().flags.seg_type == veltrin::kJbig2EndOfFile);
+
+  const std::size_t split = size == 0 ? 0 : data[0] % (size + 1);
+  const veltrin::Jbig2Source source(veltrin::ByteView(data, split),
+                                    veltrin::ByteView(data + split, size - split));
+  Bytes streamed;
+  const auto done = veltrin::write_jbig2_file(source, [&](veltrin::ByteView piece) {
+    streamed.insert(streamed.end(), piece.begin(), piece.end());
+    return veltrin::Result<void>{};
+  });
+  FUZZ_CHECK(done.has_value());
+  FUZZ_CHECK(streamed == out);
+  FUZZ_CHECK(veltrin::jbig2_file_size(source) == out.size());
   return 0;
 }
 

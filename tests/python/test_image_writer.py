@@ -223,3 +223,24 @@ def test_a_stream_drawn_again_is_copied(tmp_path):
         assert writer.export_image("Im", loose, (8, 8), 8, ["DeviceRGB"]) == f"Im_{23 + i}.jpg"
     with pytest.raises(ValueError, match="budget of .* bytes used up"):
         writer.export_image("Im", loose, (8, 8), 8, ["DeviceRGB"])
+
+
+def test_another_size_or_colour_space_is_exported_afresh(tmp_path):
+    # The same stream drawn with other inputs gives the file a writer that never saw it gives.
+    import pdfgen
+
+    pdf = pdfgen.simple_pdf({5: ("/Subtype /Image /Filter /FlateDecode",
+                                 zlib.compress(bytes(range(12))))})
+    doc = _veltrin.PDFDocument(pdf)
+    writer = _veltrin.ImageWriter(str(tmp_path / "drawn"))
+    inputs = [((4, 3), ["DeviceGray"]), ((2, 2), ["DeviceRGB"]), ((3, 4), ["DeviceGray"]),
+              ((4, 3), ["G"]), ((4, 3), ["DeviceGray"])]
+    files = []
+    for i, (size, space) in enumerate(inputs):
+        name = writer.export_image("Im", doc.getobj(5), size, 8, space)
+        fresh_dir = tmp_path / f"fresh{i}"
+        fresh = _veltrin.ImageWriter(str(fresh_dir)).export_image("Im", doc.getobj(5), size, 8,
+                                                                  space)
+        files.append((tmp_path / "drawn" / name).read_bytes())
+        assert files[-1] == (fresh_dir / fresh).read_bytes(), (size, space)
+    assert len(set(files[:3])) == 3

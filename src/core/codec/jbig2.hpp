@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/error/error.hpp"
@@ -52,6 +53,49 @@ inline std::size_t jbig2_reference_width(std::uint32_t number) {
   return 4;
 }
 
+// Bytes read as one sequence from two pieces that are never joined: an image's globals, then
+// its own data.
+class Jbig2Source {
+ public:
+  explicit Jbig2Source(ByteView first, ByteView second = {}) : first_(first), second_(second) {}
+
+  std::size_t size() const { return first_.size() + second_.size(); }
+  // The bytes [pos, pos + n) into `out`; false when they pass the end.
+  bool read(std::size_t pos, std::size_t n, std::uint8_t* out) const;
+  // The bytes [pos, pos + n), which lie within the source, as one or two views in order.
+  void pieces(std::size_t pos, std::size_t n, const std::function<void(ByteView)>& each) const;
+
+ private:
+  ByteView first_;
+  ByteView second_;
+};
+
+// A segment header where it lies in a source: its fields, and where its parts of variable
+// length lie.
+struct Jbig2SegmentHeader {
+  std::uint32_t number = 0;
+  std::uint8_t flags = 0;        // the flags byte as stored
+  std::uint8_t retention = 0;    // the first retention byte as stored
+  bool long_retention = false;   // the retention field's long form
+  std::uint32_t ref_count = 0;
+  std::size_t retain_at = 0;     // the long form's (ref_count + 8) / 8 bytes of retain bits
+  std::size_t refs_at = 0;       // ref_count numbers of jbig2_reference_width(number) bytes
+  std::size_t page_at = 0;       // the page association: 4 bytes with flag 0x40, else 1
+  std::uint32_t page_assoc = 0;
+  std::uint32_t data_length = 0;
+  std::size_t data_at = 0;
+  std::size_t end = 0;           // just past the segment's data
+
+  std::uint8_t seg_type() const { return flags & 0x3F; }
+  // Bytes of data that follow the header: none when the length is left open.
+  std::size_t data_size() const { return end - data_at; }
+};
+
+// The header of the segment at `pos`; false when the segment cannot be read whole, or is an
+// immediate generic region of unknown length.
+bool read_jbig2_segment_header(const Jbig2Source& source, std::size_t pos,
+                               Jbig2SegmentHeader& out);
+
 class Jbig2StreamReader {
  public:
   explicit Jbig2StreamReader(ByteView data, std::size_t pos = 0) : data_(data), pos_(pos) {}
@@ -67,11 +111,6 @@ class Jbig2StreamReader {
   static Jbig2SegmentFlags parse_flags(std::uint8_t byte);
 
  private:
-  bool read_segment(Jbig2Segment& seg);
-  bool read_bytes(std::size_t n, ByteView& out);
-  bool read_u8(std::uint8_t& v);
-  bool read_be(std::size_t width, std::uint32_t& v);
-
   ByteView data_;
   std::size_t pos_;
 };
@@ -97,5 +136,13 @@ class Jbig2StreamWriter {
  private:
   Bytes buf_;
 };
+
+// The standalone file that Jbig2StreamWriter::write_file makes of every segment a
+// Jbig2StreamReader reads from the start of `source`, made one segment at a time so that no
+// more than a segment header is held: its size, and its bytes handed to `out` in order (the
+// first failure of `out` ends the writing and is returned).
+std::uint64_t jbig2_file_size(const Jbig2Source& source);
+Result<void> write_jbig2_file(const Jbig2Source& source,
+                              const std::function<Result<void>(ByteView)>& out);
 
 }  // namespace veltrin

@@ -82,28 +82,121 @@ std::size_t Jbig2StreamWriter::write_segments(const std::vector<Jbig2Segment>& s
   return buf_.size() - before;
 }
 
+namespace {
+
+// The page a file leaves open after its segments, and the number of its last segment: an end of
+// page closes the page, any other segment of a page opens it.
+struct OpenPage {
+  std::uint32_t page = 0;
+  std::uint32_t last = 0;
+
+  void after(std::uint8_t seg_type, std::uint32_t page_assoc, std::uint32_t number) {
+    if (seg_type == kJbig2EndOfPage) {
+      page = 0;
+    } else if (page_assoc != 0) {
+      page = page_assoc;
+    }
+    last = number;
+  }
+  // The end-of-page segment for a page still open, and the end-of-file segment, numbered after
+  // the last segment; end-of-file keeps its number whether or not an end of page came first.
+  std::vector<Jbig2Segment> trailer() const {
+    std::vector<Jbig2Segment> out;
+    if (page != 0) out.push_back(marker_segment(last + 1, kJbig2EndOfPage, page));
+    out.push_back(marker_segment(last + 2, kJbig2EndOfFile, 0));
+    return out;
+  }
+};
+
+// Hands the standalone file of the segments of `source` to `emit` (a stored part, given by its
+// place in the source, or bytes made here), with no more than one header held. A segment is
+// written as Jbig2StreamWriter::encode_segment writes what the reader makes of it: every field
+// as stored, but for the retention field, whose short form holds up to four references.
+template <typename Emit>
+bool walk_jbig2_file(const Jbig2Source& source, Emit&& emit) {
+  if (!emit.made(ByteView(kFileHeader))) return false;
+  OpenPage open;
+  Bytes head;
+  Jbig2SegmentHeader h;
+  for (std::size_t pos = 0; pos < source.size() && read_jbig2_segment_header(source, pos, h);
+       pos = h.end) {
+    head.clear();
+    put_be(head, h.number, 4);
+    head.push_back(h.flags);
+    // The retain bits of the short form, or the first byte of those of the long form.
+    std::uint8_t retain = h.retention;
+    if (h.long_retention && !source.read(h.retain_at, 1, &retain)) return false;
+    retain &= 0x1F;
+    if (h.ref_count <= 4) {
+      head.push_back(std::uint8_t(h.ref_count << 5) | retain);
+      if (!emit.made(head)) return false;
+    } else {
+      put_be(head, h.ref_count | 0xE0000000u, 4);
+      // The long form's bytes as stored; the five bits of a short form, which holds at most six
+      // references, in the one byte the long form then has.
+      if (!h.long_retention) head.push_back(retain);
+      if (!emit.made(head)) return false;
+      if (h.long_retention && !emit.stored(h.retain_at, h.refs_at - h.retain_at)) return false;
+    }
+    // References, page association, data length and data, as stored.
+    if (!emit.stored(h.refs_at, h.end - h.refs_at)) return false;
+    open.after(h.seg_type(), h.page_assoc, h.number);
+  }
+  for (const Jbig2Segment& seg : open.trailer()) {
+    if (!emit.made(Jbig2StreamWriter::encode_segment(seg))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 Result<std::size_t> Jbig2StreamWriter::write_file(const std::vector<Jbig2Segment>& segments) {
   const std::size_t before = buf_.size();
   buf_.insert(buf_.end(), kFileHeader.begin(), kFileHeader.end());
   write_segments(segments);
-
-  // The page still open after the last segment gets its end-of-page segment.
-  std::uint32_t page = 0;
+  OpenPage open;
   for (const Jbig2Segment& seg : segments) {
-    if (seg.flags.seg_type == kJbig2EndOfPage) {
-      page = 0;
-    } else if (seg.page_assoc != 0) {
-      page = seg.page_assoc;
-    }
+    open.after(seg.flags.seg_type, seg.page_assoc, seg.number);
   }
-  // Numbered after the last segment; end-of-file keeps its number whether or not an
-  // end-of-page segment came before it.
-  const std::uint32_t last = segments.empty() ? 0 : segments.back().number;
-  std::vector<Jbig2Segment> trailer;
-  if (page != 0) trailer.push_back(marker_segment(last + 1, kJbig2EndOfPage, page));
-  trailer.push_back(marker_segment(last + 2, kJbig2EndOfFile, 0));
-  write_segments(trailer);
+  write_segments(open.trailer());
   return buf_.size() - before;
+}
+
+std::uint64_t jbig2_file_size(const Jbig2Source& source) {
+  struct Count {
+    std::uint64_t size = 0;
+    bool made(ByteView bytes) {
+      size += bytes.size();
+      return true;
+    }
+    bool stored(std::size_t, std::size_t n) {
+      size += n;
+      return true;
+    }
+  } count;
+  walk_jbig2_file(source, count);
+  return count.size;
+}
+
+Result<void> write_jbig2_file(const Jbig2Source& source,
+                              const std::function<Result<void>(ByteView)>& out) {
+  struct Write {
+    const Jbig2Source& source;
+    const std::function<Result<void>(ByteView)>& out;
+    Result<void> status{};
+    bool made(ByteView bytes) {
+      status = out(bytes);
+      return status.has_value();
+    }
+    bool stored(std::size_t pos, std::size_t n) {
+      source.pieces(pos, n, [&](ByteView piece) {
+        if (status) status = out(piece);
+      });
+      return status.has_value();
+    }
+  } write{source, out};
+  walk_jbig2_file(source, write);
+  return write.status;
 }
 
 }  // namespace veltrin

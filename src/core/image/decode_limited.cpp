@@ -70,37 +70,35 @@ std::uint64_t size_param(const PDFDict& params, std::string_view key, std::int64
   return static_cast<std::uint64_t>(int_param(params, key, fallback));
 }
 
-// Counts what a stage made, kept or not, then holds it to the limit.
-Result<Bytes> checked(Result<Bytes> out, MaxLen max_len, std::uint64_t& produced) {
+// Holds a stage's complete output to the limit; `made` receives its length, kept or not.
+Result<Bytes> checked(Result<Bytes> out, MaxLen max_len, std::uint64_t& made) {
   if (!out) return out;
-  produced = saturating_add(produced, out->size());
+  made = out->size();
   if (auto ok = enforce_max_len(out->size(), max_len); !ok) return fail(std::move(ok.error()));
   return out;
 }
 
-// Nothing when the stage leaves the data as it is.
+// Nothing when the stage leaves the data as it is. `made` receives the bytes the stage made,
+// also when it fails.
 std::optional<Result<Bytes>> decode_stage(Stage stage, const ImageFilter& filter, ByteView data,
-                                          MaxLen max_len, std::uint64_t& produced) {
+                                          MaxLen max_len, std::uint64_t& made) {
+  made = 0;
   switch (stage) {
-    case Stage::Flate: {
-      std::uint64_t made = 0;
-      Result<Bytes> out = flate_decode_limited(data, max_len, &made);
-      produced = saturating_add(produced, made);
-      return out;
-    }
+    case Stage::Flate:
+      return flate_decode_limited(data, max_len, &made);
     case Stage::LZW: {
       const std::int64_t early = filter.params ? int_param(*filter.params, "EarlyChange", 1) : 1;
       // Cut to its low 32 bits, read as signed.
       const auto early32 = static_cast<std::int32_t>(static_cast<std::uint32_t>(early));
       return checked(lzwdecode_with_earlychange(data, early32, output_limit(max_len)), max_len,
-                     produced);
+                     made);
     }
     case Stage::ASCII85:
-      return checked(ascii85decode(data, output_limit(max_len)), max_len, produced);
+      return checked(ascii85decode(data, output_limit(max_len)), max_len, made);
     case Stage::ASCIIHex:
-      return checked(asciihexdecode(data, output_limit(max_len)), max_len, produced);
+      return checked(asciihexdecode(data, output_limit(max_len)), max_len, made);
     case Stage::RunLength:
-      return checked(rldecode(data, output_limit(max_len)), max_len, produced);
+      return checked(rldecode(data, output_limit(max_len)), max_len, made);
     case Stage::PassThrough:
     case Stage::Other:
       break;
@@ -108,9 +106,15 @@ std::optional<Result<Bytes>> decode_stage(Stage stage, const ImageFilter& filter
   return std::nullopt;
 }
 
+// A predictor's output with the PNG row-type bytes it dropped (one a complete row).
+struct Predicted {
+  Bytes data;
+  std::uint64_t dropped = 0;
+};
+
 // Nothing when there is no predictor to undo.
-std::optional<Result<Bytes>> predictor_stage(const PDFDict* params, ByteView data,
-                                             MaxLen max_len, std::uint64_t& produced) {
+std::optional<Result<Predicted>> predictor_stage(const PDFDict* params, ByteView data,
+                                                 MaxLen max_len) {
   if (params == nullptr || params->empty()) return std::nullopt;
   const PDFObject* predictor = dict_get(*params, "Predictor");
   const std::int64_t* kind = predictor != nullptr ? predictor->int_if() : nullptr;
@@ -118,16 +122,23 @@ std::optional<Result<Bytes>> predictor_stage(const PDFDict* params, ByteView dat
   const std::uint64_t colors = size_param(*params, "Colors", 1);
   const std::uint64_t columns = size_param(*params, "Columns", 1);
   const std::uint64_t bpc = size_param(*params, "BitsPerComponent", 8);
+  std::uint64_t unused = 0;
   if (*kind == 2) {
     Bytes out(data.begin(), data.end());
     apply_tiff_predictor(colors, columns, bpc, out);
-    return checked(std::move(out), max_len, produced);
+    Result<Bytes> held = checked(std::move(out), max_len, unused);
+    if (!held) return fail(std::move(held.error()));
+    return Predicted{std::move(*held), 0};
   }
-  Result<Bytes> out = apply_png_predictor_strict(data, columns, colors, bpc);
-  // A row of an unknown type fails the whole stage, after the output for every row (never more
-  // than its input) was made.
-  if (!out) produced = saturating_add(produced, data.size());
-  return checked(std::move(out), max_len, produced);
+  Result<Bytes> held =
+      checked(apply_png_predictor_strict(data, columns, colors, bpc), max_len, unused);
+  if (!held) return fail(std::move(held.error()));
+  // Rows were made, so the row length did not overflow: a row is the whole bytes of
+  // colors * bpc * columns bits.
+  const std::uint64_t row_bits = colors * bpc * columns;
+  const std::uint64_t row_len = row_bits / 8 + (row_bits % 8 != 0 ? 1 : 0);
+  const std::uint64_t rows = held->empty() ? 0 : held->size() / row_len;
+  return Predicted{std::move(*held), rows};
 }
 
 }  // namespace
@@ -240,8 +251,8 @@ Result<ByteView> decode_into(ByteView raw, const FilterList& filters, MaxLen max
   // The first stage that changes the data reads it where it is; each later one its
   // predecessor's output.
   ByteView current = raw;
-  auto take = [&](Result<Bytes>&& out) {
-    storage = std::move(*out);
+  auto take = [&](Bytes&& out) {
+    storage = std::move(out);
     current = storage;
     owned = true;
   };
@@ -249,34 +260,56 @@ Result<ByteView> decode_into(ByteView raw, const FilterList& filters, MaxLen max
   auto limit_of = [&](std::size_t i) {
     MaxLen limit = i < last_decoding ? encoded_limit : max_len;
     if (work.cap) {
-      const std::uint64_t left = *work.cap > work.made ? *work.cap - work.made : 0;
+      const std::uint64_t spent = work.beyond_largest();
+      const std::uint64_t left = *work.cap > spent ? *work.cap - spent : 0;
       if (!limit || left < *limit) limit = left;
     }
     return limit;
   };
-  auto failed = [&](PdfError error) -> Result<ByteView> {
+  auto failed = [&](PdfError error, std::uint64_t made) -> Result<ByteView> {
+    work.add(made);
     if (work.cap && work.made > *work.cap) work.capped = true;
     return fail(std::move(error));
   };
+  bool decoded = false;
   for (std::size_t i = 0; i < filters.size(); ++i) {
     const ImageFilter& filter = filters[i];
     const Stage stage = stage_of(filter.name);
     if (stage == Stage::PassThrough) break;
-    if (std::optional<Result<Bytes>> decoded =
-            decode_stage(stage, filter, current, limit_of(i), work.made)) {
-      if (!*decoded) return failed(std::move(decoded->error()));
-      take(std::move(*decoded));
+    // What this filter made, counted once its predictor has run.
+    std::uint64_t made = 0;
+    if (std::optional<Result<Bytes>> out =
+            decode_stage(stage, filter, current, limit_of(i), made)) {
+      if (!*out) return failed(std::move(out->error()), made);
+      decoded = true;
+      take(std::move(**out));
     }
-    if (std::optional<Result<Bytes>> predicted =
-            predictor_stage(filter.params, current, limit_of(i), work.made)) {
-      if (!*predicted) return failed(std::move(predicted->error()));
-      take(std::move(*predicted));
+    if (std::optional<Result<Predicted>> predicted =
+            predictor_stage(filter.params, current, limit_of(i))) {
+      // The stored bytes count when the predictor is the first to read them.
+      if (!*predicted) return failed(std::move(predicted->error()), decoded ? made : raw.size());
+      made -= std::min(made, (*predicted)->dropped);
+      take(std::move((*predicted)->data));
+    }
+    work.add(made);
+    if (work.cap && work.beyond_largest() > *work.cap) {
+      return failed(exceeds(work.beyond_largest(), *work.cap), 0);
     }
   }
+  if (!decoded) work.add(raw.size());
   return current;
 }
 
 }  // namespace
+
+void DecodeWork::add(std::uint64_t bytes) {
+  made = saturating_add(made, bytes);
+  largest = std::max(largest, bytes);
+}
+
+std::uint64_t DecodeWork::charge(std::uint64_t file) const {
+  return std::max(file, made - std::min({largest, file, made}));
+}
 
 Result<ByteView> decode_stream_data_limited(ByteView raw, const FilterList& filters,
                                             MaxLen max_len, Bytes& storage, DecodeWork* work) {

@@ -16,13 +16,31 @@ namespace veltrin {
 // The most bytes a stage may produce; absent: no limit.
 using MaxLen = std::optional<std::uint64_t>;
 
-// The bytes decoding stages make, kept or not, up to where decoding stopped, added over every
-// decoding that shares it. With a cap, no stage makes more than the cap leaves: one that would is
-// stopped there, the decoding fails, and `capped` is set.
+// What decoding cost, added over every decoding that shares it: the bytes each decoding stage
+// made (kept or not, up to where it stopped). A predictor makes no more than it reads and counts
+// nothing of its own; the PNG row-type bytes it drops are taken off the stage that made them.
+// Data handed on without a decoding stage (no filter, an unknown one) counts its stored bytes;
+// stored bytes a decoding stage reads in place count only through what it makes.
+//
+// A file written from the decoding stands for one of its buffers, as far as the file's size
+// goes: charge(file) is the larger of the file and what the decoding made beyond that, so a
+// chain that only changes the data's form (ASCII85 in front of Flate, Flate behind a predictor)
+// costs its file, and a chain that makes much for a small file costs what it made.
+//
+// With a cap, no stage makes more than the cap less what no file could stand for (all but the
+// largest buffer); one that would is stopped there and the decoding fails. `capped` is set when a
+// failed decoding made more than the cap.
 struct DecodeWork {
   std::uint64_t made = 0;
+  std::uint64_t largest = 0;
   std::optional<std::uint64_t> cap;
   bool capped = false;
+
+  void add(std::uint64_t bytes);
+  // What no file stands for: all but the largest buffer.
+  std::uint64_t beyond_largest() const { return made - largest; }
+  // The larger of a file of `file` bytes and what the decoding made beyond it.
+  std::uint64_t charge(std::uint64_t file) const;
 };
 
 // Every stage's output is held to `max_len`, except that a stage whose output a later stage
@@ -30,7 +48,8 @@ struct DecodeWork {
 // it is held to intermediate_limit(max_len). Fails with DecodeError "decoded data exceeds
 // expected size ({} > {})" (the length reached and the limit), "FlateDecode error: {}" for
 // corrupt Flate data, or "invalid PNG predictor"; nothing is handed back then. `work`, when
-// given, counts what the stages made, also when decoding fails, and holds them to its cap.
+// given, counts what the decoding cost (see DecodeWork), also when it fails, and holds it to its
+// cap.
 Result<Bytes> decode_stream_data_limited(ByteView raw, const FilterList& filters,
                                          MaxLen max_len, DecodeWork* work = nullptr);
 // The same without a copy of data no stage changes: a view of `raw` itself then, and otherwise

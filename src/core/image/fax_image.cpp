@@ -61,9 +61,9 @@ void fill_bits(std::uint8_t* row, std::size_t from, std::size_t to, bool set) {
 
 }  // namespace
 
-std::optional<Bytes> decode_fax_image(ByteView coded, const FaxParams& params,
-                                      std::uint32_t width, std::uint32_t height,
-                                      FaxDecodeWork* work) {
+std::optional<FaxRows> decode_fax_image(ByteView coded, const FaxParams& params,
+                                        std::uint32_t width, std::uint32_t height,
+                                        FaxDecodeWork* work) {
   if (params.k >= 0 || params.columns < 1 ||
       std::uint64_t(params.columns) > limits::kMaxFaxLineWidth || width < 1 || height < 1) {
     return std::nullopt;
@@ -73,8 +73,12 @@ std::optional<Bytes> decode_fax_image(ByteView coded, const FaxParams& params,
   const std::size_t row_bytes = (std::size_t(width) + 7) / 8;
   // Samples of a white pixel: 1 unless BlackIs1 says black is 1. Only the black runs of a row
   // are written over the white.
-  const std::uint8_t white = params.black_is_1 ? 0x00 : 0xFF;
-  Bytes out(row_bytes * height, white);
+  FaxRows out;
+  out.white = params.black_is_1 ? 0x00 : 0xFF;
+  // Room for the rows the data can complete (a row takes at least one coded bit) when that is
+  // fewer than the rows wanted; more rows than that grow it as they come.
+  const std::uint64_t room = std::min<std::uint64_t>(wanted, std::uint64_t(coded.size()) * 8 + 1);
+  out.rows.reserve(std::size_t(room) * row_bytes);
 
   const std::size_t shown = std::min<std::size_t>(width, std::size_t(params.columns));
   FaxDecodeWork done;
@@ -85,7 +89,8 @@ std::optional<Bytes> decode_fax_image(ByteView coded, const FaxParams& params,
     ++done.rows_completed;
     done.changes += changes.size();
     if (done.rows_completed > wanted) return false;
-    std::uint8_t* row = out.data() + (done.rows_completed - 1) * row_bytes;
+    out.rows.resize(std::size_t(done.rows_completed) * row_bytes, out.white);
+    std::uint8_t* row = out.rows.data() + (done.rows_completed - 1) * row_bytes;
     // Black from each even-numbered change to the next (or to the line's end).
     for (std::size_t c = 0; c < changes.size() && changes[c] < shown; c += 2) {
       const std::size_t end = c + 1 < changes.size() ? changes[c + 1] : shown;

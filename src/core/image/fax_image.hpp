@@ -31,18 +31,25 @@ struct FaxDecodeWork {
   std::uint64_t changes = 0;         // changing elements of those rows
 };
 
-// Decodes Group 4 data into `height` rows of `width` pixels, one bit a pixel with the first in
-// the most significant bit, each row a whole number of bytes: a black pixel is a 0 bit, or a 1
-// bit with BlackIs1. Coded rows are cut or padded with white to the width; rows the data does
-// not reach are white. Rows past the height or past Rows are not decoded. Decoding stops at the
-// end-of-block code or the end of the data. Nothing for Group 3 (K >= 0), for a coded width below
-// 1 or above limits::kMaxFaxLineWidth, or when not one row decodes. `width` and `height` are at
-// least 1, and the packed rows are the caller's bounded expected size. Rows are decoded as their
-// changing elements, with whole codes looked up, so the work grows with the coded bytes read and
-// the bytes written, not with the coded width nor with what the reference rows hold. `work`,
-// when given, receives what the decoder went through.
-std::optional<Bytes> decode_fax_image(ByteView coded, const FaxParams& params,
-                                      std::uint32_t width, std::uint32_t height,
-                                      FaxDecodeWork* work = nullptr);
+// The picture a fax decode made: the rows the data completed, and white below them.
+struct FaxRows {
+  Bytes rows;                 // packed rows, the top one first
+  std::uint8_t white = 0xFF;  // a byte of eight white pixels: every byte of the rows below
+};
+
+// Decodes Group 4 data into rows of `width` pixels, one bit a pixel with the first in the most
+// significant bit, each row a whole number of bytes: a black pixel is a 0 bit, or a 1 bit with
+// BlackIs1. Coded rows are cut or padded with white to the width; the image's rows past those
+// the data completes are white, and are not made: the picture grows with the rows decoded, not
+// with the height declared. Rows past the height or past Rows are not decoded. Decoding stops
+// at the end-of-block code or the end of the data. Nothing for Group 3 (K >= 0), for a coded
+// width below 1 or above limits::kMaxFaxLineWidth, or when not one row decodes. `width` and
+// `height` are at least 1, and the packed rows are the caller's bounded expected size. Rows are
+// decoded as their changing elements, with whole codes looked up, so the work grows with the
+// coded bytes read and the bytes written, not with the coded width nor with what the reference
+// rows hold. `work`, when given, receives what the decoder went through.
+std::optional<FaxRows> decode_fax_image(ByteView coded, const FaxParams& params,
+                                        std::uint32_t width, std::uint32_t height,
+                                        FaxDecodeWork* work = nullptr);
 
 }  // namespace veltrin

@@ -119,10 +119,10 @@ std::filesystem::path ImageWriter::next_path(std::string_view name, std::string_
 struct ExportAccount {
   explicit ExportAccount(ImageBudget& b) : budget(b) { work.cap = b.limit() - b.used(); }
 
-  // A file of `size` bytes, charged as the larger of it and what the decoding made.
+  // A file of `size` bytes, charged as the larger of it and what the decoding made beyond it.
   Result<void> take_file(std::uint64_t size) {
     charged = true;
-    return budget.take(std::max(size, work.made));
+    return budget.take(work.charge(size));
   }
 
   ImageBudget& budget;
@@ -144,6 +144,20 @@ Result<std::string> ImageWriter::write_file(std::string_view name, std::string_v
   if (auto written = write_whole_file(path, data); !written) {
     return fail(std::move(written.error()));
   }
+  return path.filename().string();
+}
+
+Result<std::string> ImageWriter::write_file(std::string_view name, std::string_view ext,
+                                            std::uint64_t size, const FileBody& body,
+                                            ExportAccount& account) {
+  if (auto room = account.take_file(size); !room) return fail(std::move(room.error()));
+  const std::filesystem::path path = next_path(name, ext);
+  Result<OutFile> file = OutFile::create(path);
+  if (!file) return fail(std::move(file.error()));
+  ZeroSkippingWriter out(*file);
+  if (auto written = body(out); !written) return fail(std::move(written.error()));
+  if (auto finished = out.finish(size); !finished) return fail(std::move(finished.error()));
+  if (auto closed = file->close(); !closed) return fail(std::move(closed.error()));
   return path.filename().string();
 }
 
@@ -241,23 +255,22 @@ Result<std::string> ImageWriter::export_stream(std::string_view name, const PDFS
   }
   if (too_large) return write_file(name, ".bin", raw, account);
 
-  // Data that no stage would change is written from the stream's own bytes.
+  // Data that no stage would change is written from the stream's own bytes, which count as
+  // decoded ones would.
   Bytes decoded;
   ByteView data = raw;
   if (!filters.empty() && !is_pass_through(filters.front().name)) {
-    Result<Bytes> out = decode_stream_data_limited(raw, filters, limit, &account.work);
+    Result<ByteView> out =
+        decode_stream_data_limited(raw, filters, limit, decoded, &account.work);
     if (!out) return fail(std::move(out.error()));
-    decoded = std::move(*out);
-    data = decoded;
+    data = *out;
+  } else {
+    account.work.add(raw.size());
   }
 
   if (is_dct_decode(last)) return write_file(name, ".jpg", data, account);
   if (is_jpx_decode(last)) return write_file(name, ".jp2", data, account);
-  if (is_jbig2_decode(last)) {
-    Result<Bytes> file = build_jbig2_file(filters, data, &account.work);
-    if (!file) return fail(std::move(file.error()));
-    return write_file(name, ".jb2", *file, account);
-  }
+  if (is_jbig2_decode(last)) return export_jbig2(name, filters, data, account);
   return export_decoded(name, stream, data, srcsize, bits, colorspace, account);
 }
 
@@ -281,19 +294,24 @@ Result<std::string> ImageWriter::export_fax(std::string_view name, const PDFStre
   Bytes coded;
   ByteView data = raw;
   if (!earlier.empty()) {
-    Result<Bytes> out = decode_stream_data_limited(raw, earlier, IMAGE_DECODE_CAP, &account.work);
+    Result<ByteView> out =
+        decode_stream_data_limited(raw, earlier, IMAGE_DECODE_CAP, coded, &account.work);
     if (!out) return fail(std::move(out.error()));
-    coded = std::move(*out);
-    data = coded;
+    data = *out;
   }
   if (sized) {
-    if (std::optional<Bytes> rows = decode_fax_image(data, fax_params(filters.back().params),
-                                                     std::uint32_t(width),
-                                                     std::uint32_t(height))) {
-      account.work.made = saturating_add(account.work.made, rows->size());
-      return export_decoded(name, stream, *rows, srcsize, 1, colorspace, account);
+    if (std::optional<FaxRows> rows = decode_fax_image(data, fax_params(filters.back().params),
+                                                       std::uint32_t(width),
+                                                       std::uint32_t(height))) {
+      // The fax decoder is one more decoding stage: codes read where they are stored count
+      // only through their rows.
+      account.work.add(rows->rows.size());
+      return export_decoded(name, stream, rows->rows, srcsize, 1, colorspace, account,
+                            rows->white);
     }
   }
+  // Nothing decoded: the codes are written as they are, and count as such.
+  if (earlier.empty()) account.work.add(raw.size());
   return write_file(name, ".bin", data, account);
 }
 
@@ -311,7 +329,7 @@ Result<std::string> ImageWriter::export_decoded(std::string_view name, const PDF
                                                 ByteView data, ImageSize srcsize,
                                                 std::int32_t bits,
                                                 std::span<const std::string_view> colorspace,
-                                                ExportAccount& account) {
+                                                ExportAccount& account, std::uint8_t missing) {
   const std::int32_t width = srcsize.first.value_or(0);
   const std::int32_t height = srcsize.second.value_or(0);
   if (width < 1 || height < 1) return write_file(name, ".bin", data, account);
@@ -331,7 +349,7 @@ Result<std::string> ImageWriter::export_decoded(std::string_view name, const PDF
                                 std::size_t(std::min<std::uint64_t>(packed_row,
                                                                     data.size() - start)));
         }
-        expand_indexed_row(*palette, packed, offset / std::uint64_t(channels), piece);
+        expand_indexed_row(*palette, packed, offset / std::uint64_t(channels), piece, missing);
       };
       return save_bitmap(
           BmpSaveArgs{outdir_, name, channels == 1 ? 8 : 24, width, height, channels, data},
@@ -348,15 +366,21 @@ Result<std::string> ImageWriter::export_decoded(std::string_view name, const PDF
                       (space != nullptr && gray_rgb_cmyk_components(*space) == 1);
     const bool reversed = decode_is_reversed(stream) &&
                           (gray || family == ColorFamily::Indexed || is_image_mask(stream));
-    if (!reversed) return save_bitmap(one_bit, account);
+    if (!reversed && missing == 0) return save_bitmap(one_bit, account);
     // Decode [1 0]: the samples show the other way round.
+    const std::uint8_t flip = reversed ? 0xFF : 0x00;
     const std::uint64_t row_bytes = (std::uint64_t(width) + 7) / 8;
     const BmpRowFill fill = [&](std::int32_t y, std::uint64_t offset,
                                 std::span<std::uint8_t> piece) {
       const std::uint64_t start = std::uint64_t(y) * row_bytes + offset;
-      for (std::size_t i = 0; i < piece.size(); ++i) {
-        const std::uint64_t at = start + i;
-        piece[i] = std::uint8_t(~(at < data.size() ? data[std::size_t(at)] : 0));
+      const std::size_t have =
+          start < data.size() ? std::size_t(std::min<std::uint64_t>(piece.size(),
+                                                                     data.size() - start))
+                              : 0;
+      if (have > 0) std::copy_n(data.data() + start, have, piece.data());
+      std::fill(piece.begin() + std::ptrdiff_t(have), piece.end(), missing);
+      if (flip != 0) {
+        for (std::uint8_t& b : piece) b = std::uint8_t(b ^ flip);
       }
     };
     return save_bitmap(one_bit, account, &fill);
@@ -381,7 +405,11 @@ Result<std::string> ImageWriter::save_bitmap(const BmpSaveArgs& args, ExportAcco
   return fill != nullptr ? save_bmp_rows(seq_, args, *fill) : save_bmp(seq_, args);
 }
 
-Result<Bytes> build_jbig2_file(const FilterList& filters, ByteView data, DecodeWork* work) {
+// The globals come from the parameters of the JBIG2 filters, decoded within the ceiling, their
+// trailing line feeds dropped; the file is written a segment at a time from the globals and the
+// image's data, never joined nor held as a list, so that what it holds stays that data.
+Result<std::string> ImageWriter::export_jbig2(std::string_view name, const FilterList& filters,
+                                              ByteView data, ExportAccount& account) {
   std::vector<const PDFStream*> globals;
   for (const ImageFilter& filter : filters) {
     if (filter.params == nullptr || !is_jbig2_decode(filter.name)) continue;
@@ -395,22 +423,24 @@ Result<Bytes> build_jbig2_file(const FilterList& filters, ByteView data, DecodeW
         "There should never be more than one JBIG2Globals associated with a JBIG2 embedded "
         "image"));
   }
-  Bytes buffer;
+  Bytes storage;
+  ByteView globals_data;
   if (!globals.empty()) {
-    Result<Bytes> globals_data = decode_stream_data_limited(
-        globals.front()->get_rawdata(), get_filters(*globals.front()), IMAGE_DECODE_CAP, work);
-    if (!globals_data) return fail(std::move(globals_data.error()));
-    buffer = std::move(*globals_data);
-    while (!buffer.empty() && buffer.back() == 0x0A) buffer.pop_back();
+    Result<ByteView> decoded =
+        decode_stream_data_limited(globals.front()->get_rawdata(), get_filters(*globals.front()),
+                                   IMAGE_DECODE_CAP, storage, &account.work);
+    if (!decoded) return fail(std::move(decoded.error()));
+    globals_data = *decoded;
+    while (!globals_data.empty() && globals_data.back() == 0x0A) {
+      globals_data = globals_data.first(globals_data.size() - 1);
+    }
   }
-  buffer.insert(buffer.end(), data.begin(), data.end());
-  Result<std::vector<Jbig2Segment>> segments = Jbig2StreamReader(buffer).get_segments();
-  if (!segments) return fail(std::move(segments.error()));
-  Jbig2StreamWriter writer;
-  if (auto written = writer.write_file(*segments); !written) {
-    return fail(std::move(written.error()));
-  }
-  return writer.take_buffer();
+  const Jbig2Source source(globals_data, data);
+  return write_file(name, ".jb2", jbig2_file_size(source), [&](ZeroSkippingWriter& out) {
+    return write_jbig2_file(source, [&](ByteView piece) {
+      return out.bytes(piece.data(), piece.size());
+    });
+  }, account);
 }
 
 }  // namespace veltrin

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,6 +18,7 @@
 #include "core/image/bmp_writer.hpp"
 #include "core/image/decode_limited.hpp"
 #include "core/image/export_memo.hpp"
+#include "core/image/file_out.hpp"
 #include "core/image/filters.hpp"
 #include "core/image/image_budget.hpp"
 #include "core/limits.hpp"
@@ -118,6 +120,10 @@ class ImageWriter {
 
   Result<std::string> write_file(std::string_view name, std::string_view ext, ByteView data,
                                  ExportAccount& account);
+  // A file of `size` bytes that `body` writes.
+  using FileBody = std::function<Result<void>(ZeroSkippingWriter&)>;
+  Result<std::string> write_file(std::string_view name, std::string_view ext, std::uint64_t size,
+                                 const FileBody& body, ExportAccount& account);
   Result<std::string> export_stream(std::string_view name, const PDFStream& stream,
                                     ImageSize srcsize, std::int32_t bits,
                                     std::span<const std::string_view> colorspace,
@@ -126,10 +132,13 @@ class ImageWriter {
                                  const FilterList& filters, ImageSize srcsize,
                                  std::span<const std::string_view> colorspace,
                                  ExportAccount& account);
+  Result<std::string> export_jbig2(std::string_view name, const FilterList& filters,
+                                   ByteView data, ExportAccount& account);
+  // `missing`: every byte of 1-bit data past `data` (rows a fax decode did not make).
   Result<std::string> export_decoded(std::string_view name, const PDFStream& stream,
                                      ByteView data, ImageSize srcsize, std::int32_t bits,
                                      std::span<const std::string_view> colorspace,
-                                     ExportAccount& account);
+                                     ExportAccount& account, std::uint8_t missing = 0);
   Result<std::string> save_bitmap(const BmpSaveArgs& args, ExportAccount& account,
                                   const BmpRowFill* fill = nullptr);
 
@@ -137,11 +146,5 @@ class ImageWriter {
   std::uint64_t seq_ = 0;
   DocumentExport own_;
 };
-
-// The standalone JBIG2 file of an embedded JBIG2 image: its globals (from the JBIG2 filters'
-// parameters, decoded within the ceiling, trailing line feeds dropped) followed by its data.
-// `work`, when given, counts what decoding the globals made, and holds it to its cap.
-Result<Bytes> build_jbig2_file(const FilterList& filters, ByteView data,
-                               DecodeWork* work = nullptr);
 
 }  // namespace veltrin

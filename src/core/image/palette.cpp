@@ -115,7 +115,7 @@ std::optional<IndexedPalette> indexed_palette(const PDFStream& image, std::int32
 }
 
 void expand_indexed_row(const IndexedPalette& palette, ByteView packed, std::uint64_t first,
-                        std::span<std::uint8_t> out) {
+                        std::span<std::uint8_t> out, std::uint8_t missing) {
   const std::size_t channels = std::size_t(palette.channels);
   const std::size_t width = out.size() / channels;
   const unsigned bits = unsigned(palette.bits);
@@ -125,7 +125,8 @@ void expand_indexed_row(const IndexedPalette& palette, ByteView packed, std::uin
     const std::uint64_t x = first + i;
     const std::uint64_t at = x / per_byte;
     const unsigned shift = 8 - bits * unsigned(x % per_byte + 1);
-    const unsigned sample = at < packed.size() ? (packed[std::size_t(at)] >> shift) & mask : 0;
+    const unsigned byte = at < packed.size() ? packed[std::size_t(at)] : missing;
+    const unsigned sample = (byte >> shift) & mask;
     const std::uint8_t* color = palette.colors.data() + std::size_t(palette.entry[sample]) * 3;
     for (std::size_t c = 0; c < channels; ++c) out[i * channels + c] = color[c];
   }

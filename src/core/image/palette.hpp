@@ -43,9 +43,9 @@ std::optional<IndexedPalette> indexed_palette(const PDFStream& image, std::int32
                                               DecodeWork* work = nullptr);
 
 // A piece of one bitmap row: the `out.size() / channels` indices packed in the row `packed`
-// from pixel `first` on (missing ones read as 0), each as its colour.
+// from pixel `first` on (bytes past `packed` read as `missing`), each as its colour.
 void expand_indexed_row(const IndexedPalette& palette, ByteView packed, std::uint64_t first,
-                        std::span<std::uint8_t> out);
+                        std::span<std::uint8_t> out, std::uint8_t missing = 0);
 
 // The image's Decode array (Decode, or D inline) is [1 0]: a 1-bit image then shows its samples
 // the other way round.

@@ -44,23 +44,34 @@ std::optional<PDFObject> scalar_object(const PSToken& token) {
   }
 }
 
-// One level of nesting is kept: an array's items and a dictionary's values must be scalars.
+// A dictionary's values must be scalars; any other value is null.
+PDFObject inline_dict(const PSTokenDict& entries) {
+  PDFDict out;
+  for (const auto& [key, value] : entries) {
+    out.insert_or_assign(key, scalar_object(value).value_or(PDFObject::null()));
+  }
+  return PDFObject::dict(std::move(out));
+}
+
+// One level of nesting is kept. An array keeps its scalars, and its nulls and dictionaries,
+// which hold the places of filter parameters (/DP [null << /K -1 >>] goes with /F [/Fl /CCF]);
+// nested arrays and other keywords are left out.
 PDFObject inline_value(const PSToken& token) {
   if (auto scalar = scalar_object(token)) return std::move(*scalar);
   if (const PSTokenArray* items = token.array_if()) {
     PDFArray out;
     for (const PSToken& item : *items) {
-      if (auto scalar = scalar_object(item)) out.push_back(std::move(*scalar));
+      if (auto scalar = scalar_object(item)) {
+        out.push_back(std::move(*scalar));
+      } else if (const PSTokenDict* entries = item.dict_if()) {
+        out.push_back(inline_dict(*entries));
+      } else if (item.is_keyword(KeywordId::Null)) {
+        out.push_back(PDFObject::null());
+      }
     }
     return PDFObject::array(std::move(out));
   }
-  if (const PSTokenDict* entries = token.dict_if()) {
-    PDFDict out;
-    for (const auto& [key, value] : *entries) {
-      out.insert_or_assign(key, scalar_object(value).value_or(PDFObject::null()));
-    }
-    return PDFObject::dict(std::move(out));
-  }
+  if (const PSTokenDict* entries = token.dict_if()) return inline_dict(*entries);
   return PDFObject::null();
 }
 

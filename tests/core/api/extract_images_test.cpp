@@ -439,6 +439,34 @@ std::string palettes_and_fax_document() {
   return w.finish("/Root 1 0 R");
 }
 
+// Filters and their parameters in arrays pair by place inline as in an XObject: a fax picture
+// behind Flate, its parameters second, gives the same bitmap either way.
+TEST(ExtractPagesWithImages, InlineParametersPairWithTheirFilters) {
+  // Two rows of 64 pixels, black then white: horizontal white 0 black 1, then V0 to the end;
+  // the second row the same (V0, V0, V0).
+  const std::string coded =
+      zlib_compress(pack_bits("001 00110101 010 1 1 1 1 000000000001 000000000001"));
+  ASSERT_EQ(coded.find("EI"), std::string::npos);
+  PdfWriter w;
+  w.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  w.object(2, "<< /Type /Pages /Kids [10 0 R] /Count 1 >>");
+  w.stream(3, "/Type /XObject /Subtype /Image /Width 64 /Height 2 /BitsPerComponent 1 "
+              "/ColorSpace /DeviceGray /Filter [/FlateDecode /CCITTFaxDecode] "
+              "/DecodeParms [null << /K -1 /Columns 64 >>]",
+           coded);
+  w.object(10, "<< /Type /Page /Parent 2 0 R /Contents 11 0 R /MediaBox [0 0 200 200] "
+               "/Resources << /XObject << /Im1 3 0 R >> >> >>");
+  w.stream(11, "", "/Im1 Do BI /W 64 /H 2 /BPC 1 /CS /G /F [/Fl /CCF] "
+                   "/DP [null << /K -1 /Columns 64 >>] ID " + coded + " EI");
+  TempDir dir;
+  auto pages = export_with_caching(w.finish("/Root 1 0 R"), true, dir);
+  ASSERT_TRUE(pages) << pages.error().message();
+  ASSERT_EQ(dir.names(), (std::vector<std::string>{"Im1_1.bmp", "inline0_2.bmp"}));
+  EXPECT_EQ(dir.read("inline0_2.bmp"), dir.read("Im1_1.bmp"));
+  // 64 pixels a row in 8 bytes: the first black, the rest white.
+  EXPECT_EQ(dir.read("Im1_1.bmp").substr(62, 8), "\x7F\xFF\xFF\xFF\xFF\xFF\xFF\xFF"s);
+}
+
 TEST(ExtractPagesWithImages, PalettesAndFaxDataThroughReferences) {
   const std::string bytes = palettes_and_fax_document();
   // Red then green, blue-green-red in the file, padded to 8 bytes.

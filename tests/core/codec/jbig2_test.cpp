@@ -1,6 +1,7 @@
 // JBIG2 segments: header forms read and written byte for byte, and the file a list becomes.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -236,6 +237,63 @@ TEST(Jbig2, ReadThenWriteGivesCanonicalInputBack) {
   const auto again = read_all(Bytes(out.begin() + 13, out.end()));
   ASSERT_EQ(again.size(), 7u);
   EXPECT_TRUE(std::equal(segs.begin(), segs.end(), again.begin()));
+}
+
+// The file made a segment at a time from two pieces is the file the segment list of the joined
+// bytes gives, wherever the pieces meet (in a header, in a segment's data, at either end): for
+// every header form, for segments cut short, for open lengths, and for random bytes.
+TEST(Jbig2, FilesMadeASegmentAtATimeAreTheListsFiles) {
+  std::vector<Bytes> inputs = {
+      {},
+      cat({hex("00 00 00 00 00 00 00 00 00 00 03 01 02 03"),
+           hex("00 00 00 01 30 00 01 00 00 00 02 AA BB"),
+           hex("00 00 00 02 06 41 00 01 00 00 00 00 00"),
+           hex("00 00 01 2C 26 20 00 02 01 00 00 00 01 77"),
+           hex("00 00 01 2D 06 E0 00 00 05 3F 00 01 00 02 00 03 01 2C 00 00 01 00 00 00 00")}),
+      // Short forms of five and six references (which the file writes in the long form), long
+      // forms of up to four (which it writes short), a long page association, an end of page.
+      cat({hex("00 00 00 09 00 A5 01 02 03 04 05 07 00 00 00 01 EE"),
+           hex("00 00 00 0A 00 DF 01 02 03 04 05 06 07 00 00 00 00"),
+           hex("00 00 00 0B 00 E0 00 00 03 0B 01 02 03 07 00 00 00 00"),
+           hex("00 00 00 0C 70 E0 00 00 00 FF 00 00 01 00 00 00 00 00"),
+           hex("00 00 00 0D 31 00 07 00 00 00 00")}),
+      // Open lengths: one reading goes on after, one that ends the list.
+      cat({hex("00 00 00 02 00 00 00 FF FF FF FF"), hex("00 00 00 01 30 00 01 00 00 00 01 55"),
+           hex("00 00 00 03 26 00 01 FF FF FF FF 00 11 22")}),
+      // Cut short in its data, and a huge reference count with little data.
+      cat({hex("00 00 00 01 30 00 01 00 00 00 01 55"), hex("00 00 00 02 30 00 01 00 00 00 05 01")}),
+      cat({hex("00 00 00 01 30 00 01 00 00 00 01 55"), hex("00 00 00 02 30 FF FF FF FF 00 00")}),
+  };
+  std::mt19937 rng(2110);
+  for (int i = 0; i < 40; ++i) {
+    Bytes noise(1 + rng() % 60);
+    for (std::uint8_t& b : noise) b = std::uint8_t(rng() % 4 == 0 ? rng() : rng() % 3);
+    inputs.push_back(noise);
+  }
+  for (std::size_t n = 0; n < inputs.size(); ++n) {
+    const Bytes& input = inputs[n];
+    const Bytes expected = written(read_all(input));
+    for (std::size_t split = 0; split <= input.size(); ++split) {
+      const Jbig2Source source(ByteView(input).first(split), ByteView(input).subspan(split));
+      Bytes out;
+      ASSERT_TRUE(write_jbig2_file(source, [&](ByteView piece) {
+        out.insert(out.end(), piece.begin(), piece.end());
+        return Result<void>{};
+      }));
+      ASSERT_EQ(out, expected) << "input " << n << ", split at " << split;
+      ASSERT_EQ(jbig2_file_size(source), expected.size()) << "input " << n;
+    }
+  }
+  // The first failure of the output ends the writing and is the result.
+  int calls = 0;
+  const Result<void> refused =
+      write_jbig2_file(Jbig2Source(inputs[1]), [&](ByteView) -> Result<void> {
+        if (++calls == 2) return fail(PdfError::decode("full"));
+        return {};
+      });
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "decode error: full");
+  EXPECT_EQ(calls, 2);
 }
 
 }  // namespace

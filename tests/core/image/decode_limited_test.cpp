@@ -192,7 +192,9 @@ TEST(DecodeLimited, WorkIsCountedAndCapped) {
   const Case cases[] = {
       {"two stages", chain, asciihex_encode(zlib_compress(thousand)), std::nullopt,
        zlib_compress(thousand).size() + 1000, false},
-      {"within the cap", chain, asciihex_encode(zlib_compress(thousand)), 2000,
+      // The cap holds what a file could not stand for, all but the largest buffer: here the
+      // hex stage's output.
+      {"within the cap", chain, asciihex_encode(zlib_compress(thousand)), 1000,
        zlib_compress(thousand).size() + 1000, false},
       // The cap stops the second stage where it leaves off: 500 bytes in all, and one more.
       {"Flate at the cap", chain, asciihex_encode(zlib_compress(thousand)),
@@ -214,13 +216,16 @@ TEST(DecodeLimited, WorkIsCountedAndCapped) {
     EXPECT_EQ(work.made, c.made) << c.what;
     EXPECT_EQ(work.capped, c.capped) << c.what;
   }
-  // A second decoding adds to the first, and the cap holds both.
+  // Later decodings add to the first, and the cap holds all but the largest buffer.
   DecodeWork work;
   work.cap = 1500;
   const PDFStream hex = stream_of("<< /Filter /AHx >>", asciihex_encode(thousand));
   ASSERT_TRUE(decode_stream_data_limited(hex.get_rawdata(), get_filters(hex), 5000, &work));
+  ASSERT_TRUE(decode_stream_data_limited(hex.get_rawdata(), get_filters(hex), 5000, &work));
+  EXPECT_FALSE(work.capped);
   EXPECT_FALSE(decode_stream_data_limited(hex.get_rawdata(), get_filters(hex), 5000, &work));
-  EXPECT_EQ(work.made, 1501u);
+  EXPECT_EQ(work.made, 2501u);
+  EXPECT_EQ(work.largest, 1000u);
   EXPECT_TRUE(work.capped);
 }
 

@@ -58,10 +58,11 @@ TEST(ExportMemo, ADrawnAgainImageIsCopied) {
   const PDFStream blank_jpeg =
       object(5, "<< /Filter [/FlateDecode /ASCIIHexDecode /DCTDecode] >>", kBlankJpeg);
   const PDFStream gray = object(6, "<< /Filter /FlateDecode >>", zlib_compress("wxyz"));
-  const std::uint64_t made = 100'000 + 2 * kJpeg.size() + 1 + kJpeg.size();
+  // Decoding makes the blanks with the hex, then the JPEG, which the file stands for.
+  const std::uint64_t made = 100'000 + 2 * kJpeg.size() + 1;
   TempDir dir;
   ImageWriter writer = writer_in(dir, limits::kImageExportMemoEntries);
-  // The first export pays for all its decoding, each copy for its file.
+  // The first export pays for its decoding, each copy for its file.
   EXPECT_EQ(draw(writer, {&blank_jpeg}), "Im_1.jpg");
   EXPECT_EQ(writer.bytes_written(), made);
   EXPECT_EQ(draw(writer, {&gray}), "Im_2.bmp");
@@ -130,7 +131,7 @@ TEST(ExportMemo, AFailureIsGivenAgainAtOnce) {
 TEST(ExportMemo, StreamsWithoutAnObjectAreNotRemembered) {
   const PDFStream inline_image =
       stream_of("<< /Filter [/FlateDecode /ASCIIHexDecode /DCTDecode] >>", kBlankJpeg);
-  const std::uint64_t made = 100'000 + 2 * kJpeg.size() + 1 + kJpeg.size();
+  const std::uint64_t made = 100'000 + 2 * kJpeg.size() + 1;
   TempDir dir;
   ImageWriter writer = writer_in(dir, limits::kImageExportMemoEntries, 3 * made);
   EXPECT_EQ(draw(writer, {&inline_image}), "Im_1.jpg");

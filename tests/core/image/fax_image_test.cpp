@@ -39,6 +39,24 @@ const std::string kRow0111 = "001 00110101 010  1";
 // The same row again, coded against the one above: three vertical 0.
 const std::string kSameRow = "1 1 1";
 
+// The bitmap export writes: the rows the decode made, then white rows to the height. Only the
+// rows decoded are made, however tall the image.
+std::optional<Bytes> picture(ByteView coded, const FaxParams& params, std::uint32_t width,
+                             std::uint32_t height, FaxDecodeWork* work = nullptr) {
+  FaxDecodeWork done;
+  const std::optional<FaxRows> out = decode_fax_image(coded, params, width, height, &done);
+  if (work != nullptr) *work = done;
+  if (!out) return std::nullopt;
+  const std::size_t row_bytes = (std::size_t(width) + 7) / 8;
+  const std::uint64_t wanted = params.rows.value_or(0) >= 1
+                                   ? std::min<std::uint64_t>(*params.rows, height)
+                                   : height;
+  EXPECT_EQ(out->rows.size(), std::min(done.rows_completed, wanted) * row_bytes);
+  Bytes whole = out->rows;
+  whole.resize(row_bytes * height, out->white);
+  return whole;
+}
+
 FaxParams group4(std::int64_t columns) {
   FaxParams p;
   p.k = -1;
@@ -83,7 +101,7 @@ TEST(FaxImage, RowsFitTheImage) {
   for (const Case& c : cases) {
     FaxDecodeWork work;
     const std::optional<Bytes> out =
-        decode_fax_image(bits(c.code), c.params, c.width, c.height, &work);
+        picture(bits(c.code), c.params, c.width, c.height, &work);
     ASSERT_TRUE(out) << c.what;
     EXPECT_EQ(*out, Bytes(c.rows.begin(), c.rows.end())) << c.what;
     EXPECT_EQ(work.rows_completed, c.decoded) << c.what;
@@ -98,11 +116,11 @@ TEST(FaxImage, ByteAlignedRows) {
   ASSERT_EQ(data.size(), 4u);
   FaxParams aligned = group4(4);
   aligned.encoded_byte_align = true;
-  const std::optional<Bytes> out = decode_fax_image(data, aligned, 4, 3);
+  const std::optional<Bytes> out = picture(data, aligned, 4, 3);
   ASSERT_TRUE(out);
   EXPECT_EQ(*out, (Bytes{0x7F, 0x7F, 0x7F}));
   // Read without it the padding codes rows of their own.
-  const std::optional<Bytes> unaligned = decode_fax_image(data, group4(4), 4, 3);
+  const std::optional<Bytes> unaligned = picture(data, group4(4), 4, 3);
   ASSERT_TRUE(unaligned);
   EXPECT_NE(*unaligned, *out);
 }
@@ -130,7 +148,7 @@ TEST(FaxImage, WorkFollowsTheCodesAndThePixels) {
     for (std::uint32_t y = 1; y < c.height; ++y) code += kSameRow;
     const Bytes data = bits(code);
     FaxDecodeWork work;
-    const std::optional<Bytes> out = decode_fax_image(data, group4(c.columns), c.width,
+    const std::optional<Bytes> out = picture(data, group4(c.columns), c.width,
                                                       c.height, &work);
     ASSERT_TRUE(out) << c.what;
     const std::size_t row_bytes = (c.width + 7) / 8;
@@ -146,14 +164,14 @@ TEST(FaxImage, WorkFollowsTheCodesAndThePixels) {
   // One row a coded bit, a million pixels wide, all white. For a one-pixel image the first bit
   // does; 2,048 rows take 256 bytes of 300.
   FaxDecodeWork work;
-  const std::optional<Bytes> pixel = decode_fax_image(Bytes(4096, 0xFF), group4(widest), 1, 1,
+  const std::optional<Bytes> pixel = picture(Bytes(4096, 0xFF), group4(widest), 1, 1,
                                                       &work);
   ASSERT_TRUE(pixel);
   EXPECT_EQ(*pixel, Bytes{0xFF});
   EXPECT_EQ(work.bytes_fed, 1u);
   EXPECT_EQ(work.rows_completed, 1u);
   EXPECT_EQ(work.changes, 0u);
-  const std::optional<Bytes> wide = decode_fax_image(Bytes(300, 0xFF), group4(widest),
+  const std::optional<Bytes> wide = picture(Bytes(300, 0xFF), group4(widest),
                                                      std::uint32_t(widest), 2048, &work);
   ASSERT_TRUE(wide);
   EXPECT_TRUE(std::all_of(wide->begin(), wide->end(), [](std::uint8_t b) { return b == 0xFF; }));
@@ -221,7 +239,7 @@ TEST(FaxImage, SameRowsAsTheParser) {
       const std::vector<CCITTLine> lines = parser_lines(data, params, 200, narrow + 9);
       for (const std::uint32_t width : widths) {
         for (const std::uint32_t height : heights) {
-          const std::optional<Bytes> got = decode_fax_image(data, params, width, height);
+          const std::optional<Bytes> got = picture(data, params, width, height);
           // Not one row decoded: the caller writes the data as stored.
           ASSERT_EQ(got.has_value(), !lines.empty());
           if (!got) continue;
@@ -236,18 +254,44 @@ TEST(FaxImage, SameRowsAsTheParser) {
   EXPECT_GT(compared, 200u);
 }
 
+// A picture holds the rows its data completes, whatever the image declares: under 65,536 x
+// 32,768 pixels (2^31, a 256 MiB bitmap) a coded bit makes one row of 8 KiB, and data that
+// completes no row makes nothing.
+TEST(FaxImage, ThePictureGrowsWithItsRows) {
+  struct Case {
+    const char* what;
+    Bytes coded;
+    std::uint64_t rows;
+  };
+  const Case cases[] = {
+      {"one row: a V0 code on a white line", {0x80}, 1},
+      {"eight rows", {0xFF}, 8},
+      {"no row", {0x00, 0x00}, 0},
+  };
+  for (const Case& c : cases) {
+    FaxDecodeWork work;
+    const std::optional<FaxRows> out =
+        decode_fax_image(c.coded, group4(65536), 65536, 32768, &work);
+    EXPECT_EQ(work.rows_completed, c.rows) << c.what;
+    ASSERT_EQ(out.has_value(), c.rows > 0) << c.what;
+    if (!out) continue;
+    EXPECT_EQ(out->rows, Bytes(c.rows * 8192, 0xFF)) << c.what;
+    EXPECT_LT(out->rows.capacity(), std::size_t{1} << 20) << c.what;  // not the 256 MiB declared
+  }
+}
+
 TEST(FaxImage, WhatIsNotDecoded) {
   const Bytes data = bits(kRow0111);
   FaxParams group3 = group4(4);
   group3.k = 0;
-  EXPECT_FALSE(decode_fax_image(data, group3, 4, 1));
+  EXPECT_FALSE(picture(data, group3, 4, 1));
   group3.k = 2;
-  EXPECT_FALSE(decode_fax_image(data, group3, 4, 1));
-  EXPECT_FALSE(decode_fax_image(data, group4(0), 4, 1));
-  EXPECT_FALSE(decode_fax_image(data, group4(std::int64_t(limits::kMaxFaxLineWidth) + 1), 4, 1));
+  EXPECT_FALSE(picture(data, group3, 4, 1));
+  EXPECT_FALSE(picture(data, group4(0), 4, 1));
+  EXPECT_FALSE(picture(data, group4(std::int64_t(limits::kMaxFaxLineWidth) + 1), 4, 1));
   // Data that completes no row.
-  EXPECT_FALSE(decode_fax_image(Bytes{0, 0, 0}, group4(4), 4, 1));
-  EXPECT_FALSE(decode_fax_image(Bytes{}, group4(4), 4, 1));
+  EXPECT_FALSE(picture(Bytes{0, 0, 0}, group4(4), 4, 1));
+  EXPECT_FALSE(picture(Bytes{}, group4(4), 4, 1));
 }
 
 TEST(FaxImage, Parameters) {

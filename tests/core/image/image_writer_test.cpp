@@ -625,9 +625,10 @@ std::string zlib_then_broken(std::string_view plain) {
   return out + "\xFF\xFF";
 }
 
-// Every export pays for the larger of what it writes and what its decoding made: every stage of
-// every chain (those that fail too), the JBIG2 globals, the data in front of a fax and its rows;
-// and no decoding goes past what the budget has left, after which the budget is spent.
+// Every export pays for the larger of what it writes and what its decoding made beyond that:
+// every stage of every chain (those that fail too), the JBIG2 globals, the data in front of a fax
+// and its rows; and no decoding goes past what the budget has left, after which the budget is
+// spent.
 TEST(ImageExport, AllDecodingIsPaidFor) {
   const std::string jpeg = "\xFF\xD8 jpeg \xFF\xD9";
   const std::string mib(1 << 20, 'x');
@@ -666,20 +667,21 @@ TEST(ImageExport, AllDecodingIsPaidFor) {
       {"a failing RunLength stage",
        stream_of("<< /Filter /RunLengthDecode >>", testing::runlength_encode(five)), {2, 2},
        kDefault, "decode error: decoded data exceeds expected size (5 > 4)", 5},
-      // Two rows of a type that does not exist: the Flate output and the predictor's rows.
+      // Two rows of a type that does not exist: the Flate output, which the predictor reads.
       {"a failing predictor",
        stream_of("<< /Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 2 >> >>",
                  zlib_compress("\x05" "ab" "\x05" "cd")),
-       {2, 2}, kDefault, "decode error: invalid PNG predictor", 6 + 6},
+       {2, 2}, kDefault, "decode error: invalid PNG predictor", 6},
       {"a stage failing after a large one",
        stream_of("<< /Filter [/FlateDecode /FlateDecode /DCTDecode] >>", zlib_compress(mib)),
        {8, 8}, kDefault, "decode error: FlateDecode error: incorrect header check", 1 << 20},
       {"a Flate stage failing after it made much",
        stream_of("<< /Filter [/FlateDecode /DCTDecode] >>", zlib_then_broken(mib)), {8, 8},
        kDefault, "decode error: FlateDecode error: invalid block type", 1 << 20},
+      // The image's own segment, 12 bytes without a filter, is read as it is stored.
       {"globals that fail after a large stage",
        jbig2("[/FlateDecode /FlateDecode]", zlib_compress(mib)), {8, 1}, kDefault,
-       "decode error: FlateDecode error: incorrect header check", 1 << 20},
+       "decode error: FlateDecode error: incorrect header check", (1 << 20) + 12},
       {"globals that inflate past the budget",
        jbig2("/FlateDecode", zlib_compress(mib + mib)), {8, 1}, 1 << 20, spent, 0},
       {"the filters in front of a fax",
@@ -690,15 +692,15 @@ TEST(ImageExport, AllDecodingIsPaidFor) {
       {"a success that makes far more than it writes",
        stream_of("<< /Filter [/FlateDecode /ASCIIHexDecode /DCTDecode] >>",
                  zlib_compress(mib + testing::asciihex_encode(jpeg))),
-       {8, 8}, kDefault, "Im0_1.jpg", (1 << 20) + 2 * jpeg.size() + 1 + jpeg.size()},
+       {8, 8}, kDefault, "Im0_1.jpg", (1 << 20) + 2 * jpeg.size() + 1},
       // 16 rows of one byte, whose codes (8 bytes) 2,000 bytes of padding follow: the bitmap
-      // (62 + 16 * 4 bytes) is less than the Flate output and the rows together.
+      // (62 + 16 * 4 bytes) stands for as much of the Flate output and the rows.
       {"a fax image behind Flate",
        stream_of("<< /Filter [/FlateDecode /CCITTFaxDecode] /DecodeParms [null << /K -1 "
                  "/Columns 4 >>] >>",
                  zlib_compress(testing::pack_bits("001 00110101 010 1" + std::string(45, '1')) +
                                std::string(2000, '\0'))),
-       {4, 16}, kDefault, "Im0_1.bmp", 8 + 2000 + 16},
+       {4, 16}, kDefault, "Im0_1.bmp", 8 + 2000 + 16 - (62 + 16 * 4)},
   };
   for (const Case& c : cases) {
     TempDir dir;

@@ -171,5 +171,25 @@ TEST(InlineImages, AttributesAndNames) {
   EXPECT_EQ(run.device.images.back().name, "inline2");
 }
 
+// An array keeps its nulls and dictionaries, which hold the places of filter parameters: the
+// fax parameters go with the second filter. Nested arrays and other keywords are left out.
+TEST(InlineImages, ArraysKeepNullsAndDictionaries) {
+  InterpreterRun run;
+  run.run("BI /F [/Fl /CCF] /DP [null << /K -1 /Columns 64 /X [1] >>] /D [null [2] true R 3] "
+          "ID x EI");
+  ASSERT_EQ(run.device.images.size(), 1u);
+  const PDFStream& image = run.device.images[0].stream;
+  PDFDict fax;
+  fax.emplace("K", PDFObject::integer(-1));
+  fax.emplace("Columns", PDFObject::integer(64));
+  fax.emplace("X", PDFObject::null());
+  EXPECT_EQ(*image.get("DecodeParms"),
+            PDFObject::array({PDFObject::null(), PDFObject::dict(std::move(fax))}));
+  EXPECT_EQ(*image.get("Filter"),
+            PDFObject::array({PDFObject::name("Fl"), PDFObject::name("CCF")}));
+  EXPECT_EQ(*image.get("D"), PDFObject::array({PDFObject::null(), PDFObject::boolean(true),
+                                               PDFObject::integer(3)}));
+}
+
 }  // namespace
 }  // namespace veltrin
