@@ -1,9 +1,12 @@
 """Writes PDF files that make image export work hard: busy Group 4 fax pictures, one image drawn
 again and again, coded images whose filters in front of them make far more than the picture,
-failing data drawn many times before good images. Each file is small or made of repeated data,
-so the directory stays a few tens of megabytes.
+failing data drawn many times before good images, pictures and JBIG2 segments that a file only
+declares, large predicted images that fill the budget. Most files are small or made of repeated
+data; the shared unfiltered JBIG2 globals file holds 255 MiB.
 
-    .venv/bin/python bench/make_export_cases.py OUTDIR
+    .venv/bin/python bench/make_export_cases.py OUTDIR [NAME...]
+
+With names, only those files are written.
 
 Time them with build/bench/extract_images_bench (or against pdfimages -all) one file at a time;
 the twins named in each description are the same drawing with cheap data. Needs Pillow and NumPy
@@ -234,10 +237,105 @@ def cases():
     return out
 
 
+def drawn_twice():
+    """Three images each drawn twice, for a second run into a folder whose equal files a
+    deduplicating tool hard-linked together (bench/hardlinked_rerun.py)."""
+    extra = first_extra(1)
+    images = [stream(b"/Type /XObject /Subtype /Image /Width 2 /Height 2 /BitsPerComponent 8 "
+                     b"/ColorSpace /DeviceGray /Filter /FlateDecode", zlib.compress(pixels))
+              for pixels in (b"\x00\x40\x80\xc0", b"\x10\x20\x30\x40", b"\xff\xee\xdd\xcc")]
+    names = b" ".join(b"/Im%d %d 0 R" % (i, extra + i) for i in range(3))
+    return document([(b"".join(draws(b"Im%d" % i, 1) for i in (0, 1, 2, 0, 1, 2)), names)],
+                    images)
+
+
+def predicted_x200():
+    """200 distinct 4096 x 4096 gray images behind Flate with a PNG predictor (3.4 GB of
+    bitmaps, under the 4 GiB budget): rows of type 1 (left) of a diagonal ramp."""
+    side, count = 4096, 200
+    extra = first_extra(1)
+    images = []
+    for i in range(count):
+        rows = b"".join(bytes([1, (y + i) % 256]) + b"\x01" * (side - 1) for y in range(side))
+        images.append(stream(b"/Type /XObject /Subtype /Image /Width %d /Height %d "
+                             b"/BitsPerComponent 8 /ColorSpace /DeviceGray /Filter /FlateDecode "
+                             b"/DecodeParms << /Predictor 15 /Columns %d >>" % (side, side, side),
+                             zlib.compress(rows, 9)))
+    names = b" ".join(b"/Im%d %d 0 R" % (i, extra + i) for i in range(count))
+    return document([(b"".join(draws(b"Im%d" % i, 1) for i in range(count)), names)], images)
+
+
+def fax_norow_inline_x1000():
+    """An inline mask declared 65,536 x 32,768 (a 256 MiB bitmap) whose 4 bytes of Group 4 data
+    complete no row, drawn 1,000 times."""
+    mask = (b"q 10 0 0 10 0 0 cm BI /W 65536 /H 32768 /IM true /F /CCF "
+            b"/DP << /K -1 /Columns 65536 >> ID \0\0\0\0 EI Q\n")
+    return document([(mask * 1000, b"")], [])
+
+
+def zeros_255mib():
+    return zlib.compress(b"\0" * (255 << 20), 9)
+
+
+def jbig2_empty_segments():
+    """JBIG2 globals that inflate to 255 MiB of zeros: some 24 million empty segments."""
+    extra = first_extra(1)
+    return document([(draws(b"Im0", 1), b"/Im0 %d 0 R" % extra)], [
+        stream(b"/Type /XObject /Subtype /Image /Width 8 /Height 1 /BitsPerComponent 1 "
+               b"/ColorSpace /DeviceGray /Filter /JBIG2Decode "
+               b"/DecodeParms << /JBIG2Globals %d 0 R >>" % (extra + 1), JBIG2_PAGE),
+        stream(b"/Filter /FlateDecode", zeros_255mib())])
+
+
+def gray_255mib():
+    """The twin of jbig2-empty-segments: a gray image that inflates to the same 255 MiB."""
+    extra = first_extra(1)
+    return document([(draws(b"Im0", 1), b"/Im0 %d 0 R" % extra)], [
+        stream(b"/Type /XObject /Subtype /Image /Width 16384 /Height 16320 /BitsPerComponent 8 "
+               b"/ColorSpace /DeviceGray /Filter /FlateDecode", zeros_255mib())])
+
+
+def jbig2_shared_globals_x200():
+    """200 distinct 1 x 1 JBIG2 images of 4 bytes sharing one unfiltered globals stream of
+    255 MiB whose first segment declares more than the stream holds."""
+    count = 200
+    extra = first_extra(1)
+    # Segment 0, flags 0, retention 0, page 0, data length 2^31 - 1.
+    globals_data = bytes.fromhex("00000000 00 00 00 7FFFFFFF") + b"g" * ((255 << 20) - 11)
+    images = [stream(b"/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 1 "
+                     b"/ColorSpace /DeviceGray /Filter /JBIG2Decode "
+                     b"/DecodeParms << /JBIG2Globals %d 0 R >>" % (extra + count), b"%04d" % i)
+              for i in range(count)]
+    names = b" ".join(b"/Im%d %d 0 R" % (i, extra + i) for i in range(count))
+    return document([(b"".join(draws(b"Im%d" % i, 1) for i in range(count)), names)],
+                    images + [stream(b"", globals_data)])
+
+
+# Files whose images declare far more than their data makes, or whose decoding only changes the
+# data's form: each made only when asked for (some take seconds and hundreds of megabytes).
+DECLARED = {
+    "drawn-twice": drawn_twice,
+    "predicted-x200": predicted_x200,
+    "fax-norow-inline-x1000": fax_norow_inline_x1000,
+    "jbig2-empty-segments": jbig2_empty_segments,
+    "gray-255mib": gray_255mib,
+    "jbig2-shared-globals-x200": jbig2_shared_globals_x200,
+}
+
+
 def main():
     outdir = pathlib.Path(sys.argv[1])
+    wanted = set(sys.argv[2:])
     outdir.mkdir(parents=True, exist_ok=True)
-    for name, data in cases().items():
+    made = {}
+    if not wanted or wanted - set(DECLARED):
+        made.update(cases())
+    for name, make in DECLARED.items():
+        if not wanted or name in wanted:
+            made[name] = make()
+    for name, data in made.items():
+        if wanted and name not in wanted:
+            continue
         (outdir / f"{name}.pdf").write_bytes(data)
         print(f"{name}.pdf {len(data)} bytes")
 

@@ -3,6 +3,7 @@
 // data is copied, never decoded.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -60,10 +61,28 @@ class Jbig2Source {
   explicit Jbig2Source(ByteView first, ByteView second = {}) : first_(first), second_(second) {}
 
   std::size_t size() const { return first_.size() + second_.size(); }
+  // The bytes [pos, pos + n) where they lie, when they lie within one piece; null otherwise.
+  const std::uint8_t* at(std::size_t pos, std::size_t n) const {
+    if (pos <= first_.size() && first_.size() - pos >= n) return first_.data() + pos;
+    if (pos >= first_.size() && pos - first_.size() <= second_.size() &&
+        second_.size() - (pos - first_.size()) >= n) {
+      return second_.data() + (pos - first_.size());
+    }
+    return nullptr;
+  }
   // The bytes [pos, pos + n) into `out`; false when they pass the end.
   bool read(std::size_t pos, std::size_t n, std::uint8_t* out) const;
   // The bytes [pos, pos + n), which lie within the source, as one or two views in order.
-  void pieces(std::size_t pos, std::size_t n, const std::function<void(ByteView)>& each) const;
+  template <typename Each>
+  void pieces(std::size_t pos, std::size_t n, Each&& each) const {
+    if (pos < first_.size()) {
+      const std::size_t here = std::min(n, first_.size() - pos);
+      if (here > 0) each(first_.subspan(pos, here));
+      pos += here;
+      n -= here;
+    }
+    if (n > 0) each(second_.subspan(pos - first_.size(), n));
+  }
 
  private:
   ByteView first_;

@@ -10,78 +10,78 @@ namespace {
 // The retention field's long form: the top three bits of its first byte all set.
 constexpr std::uint8_t kLongRetention = 0xE0;
 
-// A big-endian number of `width` bytes (at most 4) at `pos`, which moves past it.
-bool read_be(const Jbig2Source& source, std::size_t& pos, std::size_t width, std::uint32_t& v) {
-  std::array<std::uint8_t, 4> bytes{};
-  if (!source.read(pos, width, bytes.data())) return false;
-  pos += width;
-  v = 0;
-  for (std::size_t k = 0; k < width; ++k) v = (v << 8) | bytes[k];
-  return true;
-}
+// Header fields are read where they lie when they lie in one piece (almost always), else
+// copied into `scratch`: a header costs a few loads, however many segments the data holds.
+class Fields {
+ public:
+  explicit Fields(const Jbig2Source& source) : source_(source) {}
 
-// Moves `pos` past `n` bytes of the source; false when they pass its end.
-bool skip(const Jbig2Source& source, std::size_t& pos, std::uint64_t n) {
-  if (pos > source.size() || source.size() - pos < n) return false;
-  pos += std::size_t(n);
-  return true;
+  // The `n` (at most 8) bytes at `pos`, which moves past them; null past the end.
+  const std::uint8_t* take(std::size_t& pos, std::size_t n) {
+    const std::uint8_t* p = source_.at(pos, n);
+    if (p == nullptr) {
+      if (!source_.read(pos, n, scratch_.data())) return nullptr;
+      p = scratch_.data();
+    }
+    pos += n;
+    return p;
+  }
+  // Moves `pos` past `n` bytes; false when they pass the end.
+  bool skip(std::size_t& pos, std::uint64_t n) const {
+    if (pos > source_.size() || source_.size() - pos < n) return false;
+    pos += std::size_t(n);
+    return true;
+  }
+
+ private:
+  const Jbig2Source& source_;
+  std::array<std::uint8_t, 8> scratch_{};
+};
+
+std::uint32_t be(const std::uint8_t* p, std::size_t width) {
+  std::uint32_t v = 0;
+  for (std::size_t k = 0; k < width; ++k) v = (v << 8) | p[k];
+  return v;
 }
 
 }  // namespace
 
 bool Jbig2Source::read(std::size_t pos, std::size_t n, std::uint8_t* out) const {
   if (pos > size() || size() - pos < n) return false;
-  // Called for every field of every header: no call through a function object.
-  if (pos < first_.size()) {
-    const std::size_t here = std::min(n, first_.size() - pos);
-    std::copy_n(first_.data() + pos, here, out);
-    pos += here;
-    n -= here;
-    out += here;
-  }
-  if (n > 0) std::copy_n(second_.data() + (pos - first_.size()), n, out);
+  pieces(pos, n, [&](ByteView piece) { out = std::copy(piece.begin(), piece.end(), out); });
   return true;
-}
-
-void Jbig2Source::pieces(std::size_t pos, std::size_t n,
-                         const std::function<void(ByteView)>& each) const {
-  if (pos < first_.size()) {
-    const std::size_t here = std::min(n, first_.size() - pos);
-    if (here > 0) each(first_.subspan(pos, here));
-    pos += here;
-    n -= here;
-  }
-  if (n > 0) each(second_.subspan(pos - first_.size(), n));
 }
 
 bool read_jbig2_segment_header(const Jbig2Source& source, std::size_t pos,
                                Jbig2SegmentHeader& out) {
-  std::uint32_t flags = 0;
-  std::uint32_t first = 0;
-  if (!read_be(source, pos, 4, out.number) || !read_be(source, pos, 1, flags) ||
-      !read_be(source, pos, 1, first)) {
-    return false;
-  }
-  out.flags = std::uint8_t(flags);
-  out.retention = std::uint8_t(first);
-  out.long_retention = (first & kLongRetention) == kLongRetention;
+  Fields fields(source);
+  const std::uint8_t* p = fields.take(pos, 6);
+  if (p == nullptr) return false;
+  out.number = be(p, 4);
+  out.flags = p[4];
+  out.retention = p[5];
+  out.long_retention = (p[5] & kLongRetention) == kLongRetention;
   if (!out.long_retention) {
-    out.ref_count = first >> 5;
+    out.ref_count = p[5] >> 5;
   } else {
-    std::uint32_t rest = 0;
-    if (!read_be(source, pos, 3, rest)) return false;
-    out.ref_count = ((first << 24) | rest) & 0x1FFFFFFF;
+    const std::uint32_t first = p[5];
+    p = fields.take(pos, 3);
+    if (p == nullptr) return false;
+    out.ref_count = ((first << 24) | be(p, 3)) & 0x1FFFFFFF;
     out.retain_at = pos;
     // Checked against the data before anything is sized by the count.
-    if (!skip(source, pos, (std::uint64_t(out.ref_count) + 8) / 8)) return false;
+    if (!fields.skip(pos, (std::uint64_t(out.ref_count) + 8) / 8)) return false;
   }
   out.refs_at = pos;
-  if (!skip(source, pos, std::uint64_t(out.ref_count) * jbig2_reference_width(out.number))) {
+  if (!fields.skip(pos, std::uint64_t(out.ref_count) * jbig2_reference_width(out.number))) {
     return false;
   }
   out.page_at = pos;
-  if (!read_be(source, pos, (flags & 0x40) != 0 ? 4 : 1, out.page_assoc)) return false;
-  if (!read_be(source, pos, 4, out.data_length)) return false;
+  const std::size_t page_width = (out.flags & 0x40) != 0 ? 4 : 1;
+  p = fields.take(pos, page_width + 4);
+  if (p == nullptr) return false;
+  out.page_assoc = be(p, page_width);
+  out.data_length = be(p + page_width, 4);
   out.data_at = pos;
   out.end = pos;
   if (out.data_length == kJbig2UnknownLength) {
@@ -89,7 +89,7 @@ bool read_jbig2_segment_header(const Jbig2Source& source, std::size_t pos,
     // to be found by decoding it, so reading stops there. Any other such segment has no data.
     return out.seg_type() != kJbig2ImmediateGenericRegion;
   }
-  if (!skip(source, pos, out.data_length)) return false;
+  if (!fields.skip(pos, out.data_length)) return false;
   out.end = pos;
   return true;
 }

@@ -180,22 +180,40 @@ std::uint64_t jbig2_file_size(const Jbig2Source& source) {
 
 Result<void> write_jbig2_file(const Jbig2Source& source,
                               const std::function<Result<void>(ByteView)>& out) {
+  // Gathers the small pieces of many segments into writes of about kChunk bytes; a long stored
+  // part goes out where it lies.
+  constexpr std::size_t kChunk = 256 * 1024;
   struct Write {
     const Jbig2Source& source;
     const std::function<Result<void>(ByteView)>& out;
+    Bytes buffer;
     Result<void> status{};
-    bool made(ByteView bytes) {
-      status = out(bytes);
+
+    bool flush() {
+      if (!buffer.empty() && status) status = out(buffer);
+      buffer.clear();
       return status.has_value();
     }
+    bool made(ByteView bytes) {
+      buffer.insert(buffer.end(), bytes.begin(), bytes.end());
+      return buffer.size() < kChunk || flush();
+    }
     bool stored(std::size_t pos, std::size_t n) {
+      if (n < kChunk) {
+        source.pieces(pos, n, [&](ByteView piece) {
+          buffer.insert(buffer.end(), piece.begin(), piece.end());
+        });
+        return buffer.size() < kChunk || flush();
+      }
+      if (!flush()) return false;
       source.pieces(pos, n, [&](ByteView piece) {
         if (status) status = out(piece);
       });
       return status.has_value();
     }
-  } write{source, out};
-  walk_jbig2_file(source, write);
+  } write{source, out, {}, {}};
+  write.buffer.reserve(2 * kChunk);
+  if (walk_jbig2_file(source, write)) write.flush();
   return write.status;
 }
 

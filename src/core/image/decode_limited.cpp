@@ -308,7 +308,7 @@ void DecodeWork::add(std::uint64_t bytes) {
 }
 
 std::uint64_t DecodeWork::charge(std::uint64_t file) const {
-  return std::max(file, made - std::min({largest, file, made}));
+  return std::max(file, made - std::min(largest, file));
 }
 
 Result<ByteView> decode_stream_data_limited(ByteView raw, const FilterList& filters,

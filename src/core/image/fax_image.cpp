@@ -72,13 +72,10 @@ std::optional<FaxRows> decode_fax_image(ByteView coded, const FaxParams& params,
       params.rows && *params.rows >= 1 ? std::min<std::uint64_t>(*params.rows, height) : height;
   const std::size_t row_bytes = (std::size_t(width) + 7) / 8;
   // Samples of a white pixel: 1 unless BlackIs1 says black is 1. Only the black runs of a row
-  // are written over the white.
+  // are written over the white. The rows grow as the decoder completes them: nothing is made
+  // for rows the data does not reach.
   FaxRows out;
   out.white = params.black_is_1 ? 0x00 : 0xFF;
-  // Room for the rows the data can complete (a row takes at least one coded bit) when that is
-  // fewer than the rows wanted; more rows than that grow it as they come.
-  const std::uint64_t room = std::min<std::uint64_t>(wanted, std::uint64_t(coded.size()) * 8 + 1);
-  out.rows.reserve(std::size_t(room) * row_bytes);
 
   const std::size_t shown = std::min<std::size_t>(width, std::size_t(params.columns));
   FaxDecodeWork done;

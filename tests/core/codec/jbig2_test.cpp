@@ -284,13 +284,18 @@ TEST(Jbig2, FilesMadeASegmentAtATimeAreTheListsFiles) {
       ASSERT_EQ(jbig2_file_size(source), expected.size()) << "input " << n;
     }
   }
-  // The first failure of the output ends the writing and is the result.
+  // The first failure of the output ends the writing and is the result: here the second of
+  // the pieces of a file of 2,000 segments of 1 KiB (pieces of about 256 KiB).
+  Bytes many;
+  for (std::uint32_t i = 0; i < 2000; ++i) {
+    many.insert(many.end(), {0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0});
+    many.insert(many.end(), 1024, std::uint8_t(i));
+  }
   int calls = 0;
-  const Result<void> refused =
-      write_jbig2_file(Jbig2Source(inputs[1]), [&](ByteView) -> Result<void> {
-        if (++calls == 2) return fail(PdfError::decode("full"));
-        return {};
-      });
+  const Result<void> refused = write_jbig2_file(Jbig2Source(many), [&](ByteView) -> Result<void> {
+    if (++calls == 2) return fail(PdfError::decode("full"));
+    return {};
+  });
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message(), "decode error: full");
   EXPECT_EQ(calls, 2);
