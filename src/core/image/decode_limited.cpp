@@ -271,24 +271,28 @@ Result<ByteView> decode_into(ByteView raw, const FilterList& filters, MaxLen max
     if (work.cap && work.made > *work.cap) work.capped = true;
     return fail(std::move(error));
   };
-  bool decoded = false;
   for (std::size_t i = 0; i < filters.size(); ++i) {
     const ImageFilter& filter = filters[i];
     const Stage stage = stage_of(filter.name);
     if (stage == Stage::PassThrough) break;
     // What this filter made, counted once its predictor has run.
     std::uint64_t made = 0;
+    bool decodes = false;
     if (std::optional<Result<Bytes>> out =
             decode_stage(stage, filter, current, limit_of(i), made)) {
       if (!*out) return failed(std::move(out->error()), made);
-      decoded = true;
+      decodes = true;
       take(std::move(**out));
     }
     if (std::optional<Result<Predicted>> predicted =
             predictor_stage(filter.params, current, limit_of(i))) {
-      // The stored bytes count when the predictor is the first to read them.
-      if (!*predicted) return failed(std::move(predicted->error()), decoded ? made : raw.size());
-      made -= std::min(made, (*predicted)->dropped);
+      // A predictor of its own counts what it read, stored bytes too.
+      if (!*predicted) {
+        return failed(std::move(predicted->error()), decodes ? made : current.size());
+      }
+      // A predictor replaces the rows its filter's stage made, and counts as that stage less the
+      // row-type bytes it drops; one with no stage of its own makes a buffer of its own.
+      made = decodes ? made - std::min(made, (*predicted)->dropped) : (*predicted)->data.size();
       take(std::move((*predicted)->data));
     }
     work.add(made);
@@ -296,7 +300,8 @@ Result<ByteView> decode_into(ByteView raw, const FilterList& filters, MaxLen max
       return failed(exceeds(work.beyond_largest(), *work.cap), 0);
     }
   }
-  if (!decoded) work.add(raw.size());
+  // Stored bytes handed on as they are.
+  if (!owned) work.add(raw.size());
   return current;
 }
 

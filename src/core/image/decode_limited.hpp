@@ -17,10 +17,11 @@ namespace veltrin {
 using MaxLen = std::optional<std::uint64_t>;
 
 // What decoding cost, added over every decoding that shares it: the bytes each decoding stage
-// made (kept or not, up to where it stopped). A predictor makes no more than it reads and counts
-// nothing of its own; the PNG row-type bytes it drops are taken off the stage that made them.
-// Data handed on without a decoding stage (no filter, an unknown one) counts its stored bytes;
-// stored bytes a decoding stage reads in place count only through what it makes.
+// made (kept or not, up to where it stopped). A predictor replaces the rows its filter's stage
+// made and counts as that stage, less the PNG row-type bytes it drops; a predictor of a filter
+// that decodes nothing makes a buffer of its own and counts it. Stored bytes handed on as they
+// are (no filter, an unknown one) count; stored bytes a stage reads in place count only through
+// what it makes.
 //
 // A file written from the decoding stands for one of its buffers, as far as the file's size
 // goes: charge(file) is the larger of the file and what the decoding made beyond that, so a

@@ -189,6 +189,9 @@ TEST(DecodeLimited, WorkIsCountedAndCapped) {
   };
   const std::string thousand(1000, 'a');
   const std::string chain = "<< /Filter [/AHx /Fl] >>";
+  const std::string tiff = "<< /Predictor 2 /Columns 10 >>";
+  const std::string predictors_only =
+      "<< /Filter [/X /X /X] /DecodeParms [" + tiff + " " + tiff + " " + tiff + "] >>";
   const Case cases[] = {
       {"two stages", chain, asciihex_encode(zlib_compress(thousand)), std::nullopt,
        zlib_compress(thousand).size() + 1000, false},
@@ -205,6 +208,11 @@ TEST(DecodeLimited, WorkIsCountedAndCapped) {
        501, true},
       {"LZW at the cap", "<< /Filter /LZW >>", testing::lzw_encode(thousand), 500, 501, true},
       {"a failure below the cap is no cap's", "<< /Filter /Fl >>", "not zlib", 500, 0, false},
+      // A predictor behind a filter that decodes nothing copies the data: each copy counts.
+      {"predictors of filters that decode nothing", predictors_only, thousand, std::nullopt, 3000,
+       false},
+      {"predictors of filters that decode nothing, at the cap", predictors_only, thousand, 1500,
+       3000, true},
   };
   for (const Case& c : cases) {
     const PDFStream stream = stream_of(c.dict, c.raw);
