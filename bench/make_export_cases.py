@@ -311,8 +311,22 @@ def jbig2_shared_globals_x200():
                     images + [stream(b"", globals_data)])
 
 
+def drawn_x500000():
+    """One 2 x 2 gray image drawn 500,000 times: one export and 499,999 copies of its file, so
+    the time is what each file costs the file system."""
+    return document([(draws(b"Im0", 500_000), b"/Im0 %d 0 R" % first_extra(1))], [
+        stream(b"/Type /XObject /Subtype /Image /Width 2 /Height 2 /BitsPerComponent 8 "
+               b"/ColorSpace /DeviceGray", b"\x00\x40\x80\xc0")])
+
+
+def empty_jpegs_x500000():
+    """500,000 inline JPEGs without data: 500,000 empty files, each written afresh."""
+    return document([(b"BI /W 1 /H 1 /BPC 8 /CS /G /F /DCT ID \nEI\n" * 500_000, b"")], [])
+
+
 # Files whose images declare far more than their data makes, or whose decoding only changes the
-# data's form: each made only when asked for (some take seconds and hundreds of megabytes).
+# data's form, and files of many small images: each made only when asked for (some take seconds
+# and hundreds of megabytes, or write half a million files).
 DECLARED = {
     "drawn-twice": drawn_twice,
     "predicted-x200": predicted_x200,
@@ -320,6 +334,8 @@ DECLARED = {
     "jbig2-empty-segments": jbig2_empty_segments,
     "gray-255mib": gray_255mib,
     "jbig2-shared-globals-x200": jbig2_shared_globals_x200,
+    "drawn-x500000": drawn_x500000,
+    "empty-jpegs-x500000": empty_jpegs_x500000,
 }
 
 

@@ -244,3 +244,65 @@ def test_another_size_or_colour_space_is_exported_afresh(tmp_path):
         files.append((tmp_path / "drawn" / name).read_bytes())
         assert files[-1] == (fresh_dir / fresh).read_bytes(), (size, space)
     assert len(set(files[:3])) == 3
+
+
+def test_errors_name_their_file(tmp_path):
+    # What stands at the next name, and the error that names it.
+    writer = _veltrin.ImageWriter(str(tmp_path))
+    fifo, folder = tmp_path / "Im_1.jpg", tmp_path / "Im_2.jpg"
+    os.mkfifo(fifo)
+    folder.mkdir()
+    for path, error in ((fifo, "not a regular file"), (folder, "Is a directory")):
+        with pytest.raises(ValueError) as raised:
+            writer.export_image("Im", JPEG)
+        assert str(raised.value) == f"Failed to export image: io error: {error}: '{path}'"
+    assert writer.export_image("Im", JPEG) == "Im_3.jpg"
+
+    plain = tmp_path / "plain"
+    plain.write_bytes(b"")
+    with pytest.raises(ValueError) as raised:
+        _veltrin.ImageWriter(str(plain / "below"))
+    assert str(raised.value) == ("Failed to create ImageWriter: io error: Not a directory: "
+                                 f"'{plain / 'below'}'")
+
+
+def test_a_failed_write_leaves_no_file(tmp_path):
+    # Under a file-size limit of 1,000 bytes (with the signal a write past it raises ignored, so
+    # that the write fails instead), every file export leaves is whole: those of at most 1,000
+    # bytes are written as without the limit, the others (ten 40 x 40 gray scans, a JPEG drawn
+    # twice, the second time a copy) are not there at all; no other file is left either.
+    import subprocess
+    import sys
+
+    import pdfgen
+
+    scan = "/Subtype /Image /Width 40 /Height 40 /BitsPerComponent 8 /ColorSpace /DeviceGray"
+    jpeg = "/Subtype /Image /Width 8 /Height 8 /BitsPerComponent 8 /ColorSpace /DeviceRGB " \
+           "/Filter /DCTDecode"
+    objects = {10 + i: (scan, bytes([i * 20]) * 1600) for i in range(10)}
+    objects[20] = (jpeg, b"\xff\xd8" + b"s" * 98)
+    objects[21] = (jpeg, b"\xff\xd8" + b"L" * 1498)
+    names = [f"/Im{n} {n} 0 R" for n in objects]
+    draws = "".join(f"q 10 0 0 10 0 0 cm /Im{n} Do Q\n" for n in [*objects, 20, 21])
+    objects[4] = ("", draws)
+    objects[3] = ("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                  f"/Resources << /XObject << {' '.join(names)} >> >> >>")
+    pdf = tmp_path / "scans.pdf"
+    pdf.write_bytes(pdfgen.simple_pdf(objects))
+
+    script = ("import resource, signal, sys, _veltrin\n"
+              "signal.signal(signal.SIGXFSZ, signal.SIG_IGN)\n"
+              "resource.setrlimit(resource.RLIMIT_FSIZE, (int(sys.argv[3]), "
+              "resource.getrlimit(resource.RLIMIT_FSIZE)[1]))\n"
+              "pages = _veltrin.extract_pages_with_images_from_path(sys.argv[1], sys.argv[2])\n"
+              "assert len(pages) == 1\n")
+    runs = {}
+    for name, limit in (("whole", -1), ("limited", 1000)):
+        out = tmp_path / name
+        subprocess.run([sys.executable, "-c", script, str(pdf), str(out), str(limit)], check=True,
+                       env=dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path)))
+        runs[name] = {p.name: p.read_bytes() for p in out.iterdir()}
+    whole, limited = runs["whole"], runs["limited"]
+    assert len(whole) == 14 and sum(len(data) > 1000 for data in whole.values()) == 12
+    assert limited == {name: data for name, data in whole.items() if len(data) <= 1000}
+    assert len(limited) == 2

@@ -30,6 +30,13 @@ PdfError PdfError::io(std::error_code ec) {
   return e;
 }
 
+PdfError PdfError::io(std::error_code ec, std::string path) {
+  PdfError e(Kind::Io);
+  e.io_ = ec;
+  e.text_ = std::move(path);
+  return e;
+}
+
 PdfError PdfError::object_not_found(std::uint32_t objid) {
   PdfError e(Kind::ObjectNotFound);
   e.number_ = objid;
@@ -54,7 +61,8 @@ std::string PdfError::message() const {
     case Kind::KeyError:
       return "key not found: " + text_;
     case Kind::Io:
-      return "io error: " + io_.message();
+      if (text_.empty()) return "io error: " + io_.message();
+      return "io error: " + io_.message() + ": '" + text_ + "'";
     case Kind::ObjectNotFound:
       return "PDF object not found: " + std::to_string(number_);
     case Kind::NoValidXRef:

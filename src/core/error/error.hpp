@@ -41,6 +41,8 @@ class PdfError {
   static PdfError type_error(const char* expected, const char* got);
   static PdfError key_error(std::string key) { return text_kind(Kind::KeyError, std::move(key)); }
   static PdfError io(std::error_code ec);
+  // An Io error about one file, which its message names.
+  static PdfError io(std::error_code ec, std::string path);
   static PdfError object_not_found(std::uint32_t objid);
   static PdfError no_valid_xref() { return PdfError(Kind::NoValidXRef); }
   static PdfError syntax(std::string msg) { return text_kind(Kind::SyntaxError, std::move(msg)); }
@@ -70,6 +72,7 @@ class PdfError {
     return static_cast<std::uint32_t>(number_);
   }
   const std::string& text() const { return text_; }    // every kind with a text payload
+                                                       // (Io: the file's path, or empty)
   const char* expected() const { return expected_; }   // TypeError
   const char* got() const { return got_; }             // TypeError
   const std::error_code& io_error() const { return io_; }

@@ -115,7 +115,8 @@ class RowOut {
 // Writes the bitmap with the source bytes of row y (top row 0) handed, at most the row's
 // `linesize` of them, to the RowOut by `row_parts(y, linesize, row)`.
 template <typename RowParts>
-Result<std::string> write_bmp(std::uint64_t& seq, const BmpSaveArgs& args, RowParts&& row_parts) {
+Result<std::string> write_bmp(std::uint64_t& seq, const BmpSaveArgs& args, FileStamp* stamp,
+                              RowParts&& row_parts) {
   ++seq;
   std::string filename = image_file_name(args.name, seq, ".bmp");
   Result<OutFile> file = OutFile::create(args.outdir / filename);
@@ -137,7 +138,9 @@ Result<std::string> write_bmp(std::uint64_t& seq, const BmpSaveArgs& args, RowPa
     row.end(layout->linesize);
   }
   if (auto ok = out.finish(layout->file_size); !ok) return fail(std::move(ok.error()));
-  if (auto closed = file->close(); !closed) return fail(std::move(closed.error()));
+  Result<FileStamp> written = file->commit();
+  if (!written) return fail(std::move(written.error()));
+  if (stamp != nullptr) *stamp = *written;
   return filename;
 }
 
@@ -149,9 +152,9 @@ std::uint64_t source_row_bytes(const BmpSaveArgs& args) {
 
 }  // namespace
 
-Result<std::string> save_bmp(std::uint64_t& seq, const BmpSaveArgs& args) {
+Result<std::string> save_bmp(std::uint64_t& seq, const BmpSaveArgs& args, FileStamp* stamp) {
   const std::uint64_t width_bytes = source_row_bytes(args);
-  return write_bmp(seq, args, [&](std::int32_t y, std::uint64_t linesize, RowOut& row) {
+  return write_bmp(seq, args, stamp, [&](std::int32_t y, std::uint64_t linesize, RowOut& row) {
     const std::uint64_t start = std::uint64_t(y) * width_bytes;
     if (start >= args.data.size()) return Result<void>{};
     const std::uint64_t n =
@@ -161,13 +164,13 @@ Result<std::string> save_bmp(std::uint64_t& seq, const BmpSaveArgs& args) {
 }
 
 Result<std::string> save_bmp_rows(std::uint64_t& seq, const BmpSaveArgs& args,
-                                  const BmpRowFill& fill) {
+                                  const BmpRowFill& fill, FileStamp* stamp) {
   const std::uint64_t width_bytes = source_row_bytes(args);
   // Whole pixels of the 24-bit form in each piece; 1- and 8-bit pieces are whole pixels (or
   // whole bytes of packed pixels) at any size.
   const std::size_t piece_bytes = args.bits == 24 ? kBmpRowPieceBytes / 3 * 3 : kBmpRowPieceBytes;
   Bytes piece;
-  return write_bmp(seq, args, [&](std::int32_t y, std::uint64_t linesize, RowOut& row) {
+  return write_bmp(seq, args, stamp, [&](std::int32_t y, std::uint64_t linesize, RowOut& row) {
     const std::uint64_t row_bytes = std::min(width_bytes, linesize);
     for (std::uint64_t offset = 0; offset < row_bytes; offset += piece_bytes) {
       piece.assign(std::size_t(std::min<std::uint64_t>(piece_bytes, row_bytes - offset)), 0);

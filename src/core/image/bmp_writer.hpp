@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "core/error/error.hpp"
+#include "core/image/file_out.hpp"
 #include "core/model/bytes.hpp"
 
 namespace veltrin {
@@ -46,10 +47,12 @@ Bytes bmp_header(std::int32_t bits, std::int32_t width, std::int32_t height,
 
 // Names the file like every exported image (`seq` is incremented first), creates it, and writes
 // the bitmap. Rows `data` does not reach, and the part of a row it covers only in part, are zero
-// bytes. DecodeError "Invalid bits per pixel: {}" (an empty file remains) for other bits, and
-// DecodeError "bitmap too large for a BMP file" for a file the format cannot describe; Io
-// errors as the file system gives them. Returns the file name.
-Result<std::string> save_bmp(std::uint64_t& seq, const BmpSaveArgs& args);
+// bytes. DecodeError "Invalid bits per pixel: {}" for other bits, and DecodeError "bitmap too
+// large for a BMP file" for a file the format cannot describe; Io errors as the file system
+// gives them, naming the file. A file that fails is not left behind. Returns the file name, and
+// the written file's stamp in `stamp` when given.
+Result<std::string> save_bmp(std::uint64_t& seq, const BmpSaveArgs& args,
+                             FileStamp* stamp = nullptr);
 
 // Bytes of a row made at a time by save_bmp_rows (whole pixels of the 24-bit form: a multiple
 // of 3 below this size), so that the memory a row takes does not grow with its width.
@@ -63,6 +66,6 @@ using BmpRowFill =
 // save_bmp with the rows made a piece at a time (`data` is not read), so that an image expanded
 // on the way (through a palette, say) is never held whole, nor one of its rows.
 Result<std::string> save_bmp_rows(std::uint64_t& seq, const BmpSaveArgs& args,
-                                  const BmpRowFill& fill);
+                                  const BmpRowFill& fill, FileStamp* stamp = nullptr);
 
 }  // namespace veltrin

@@ -19,12 +19,9 @@ void mix(std::size_t& seed, std::size_t value) {
   seed ^= value + 0x9E3779B97F4A7C15ull + (seed << 6) + (seed >> 2);
 }
 
-FileStamp stamp_from(const struct stat& st) {
-  return FileStamp{st.st_dev, st.st_ino, std::uint64_t(st.st_size), std::int64_t(st.st_mtim.tv_sec),
-                   std::int64_t(st.st_mtim.tv_nsec)};
+PdfError errno_error(const std::filesystem::path& path) {
+  return file_error_at(std::error_code(errno, std::generic_category()), path);
 }
-
-PdfError errno_error() { return PdfError::io(std::error_code(errno, std::generic_category())); }
 
 }  // namespace
 
@@ -44,12 +41,6 @@ std::optional<ExportKey> export_key(const PDFStream& stream, std::optional<std::
   ExportKey key{*stream.objid, stream.genno.value_or(0), width, height, bits, {}};
   key.colorspace.assign(colorspace.begin(), colorspace.end());
   return key;
-}
-
-std::optional<FileStamp> stamp_of(const std::filesystem::path& path) {
-  struct stat st{};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return stamp_from(st);
 }
 
 const ExportRecord* ExportMemo::find(const ExportKey& key) {
@@ -83,15 +74,14 @@ void ExportMemo::forget(const ExportKey& key) {
 
 std::optional<EarlierFile> EarlierFile::open(const std::filesystem::path& path,
                                              const FileStamp& stamp) {
-  // Only a regular file with its stamp is opened, and without waiting: a FIFO or a device put
-  // in its place, even between the look and the opening, is never waited on.
-  if (stamp_of(path) != stamp) return std::nullopt;
+  // Whatever stands at the path now: the file is known by its descriptor, never by its name. A
+  // FIFO opened this way does not wait for a writer, and nothing but the file written is read.
   int fd;
   do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return std::nullopt;
-  EarlierFile file(fd, stamp);
+  EarlierFile file(fd, path, stamp);
   struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !(stamp_from(st) == stamp)) {
     return std::nullopt;
@@ -105,13 +95,10 @@ EarlierFile::~EarlierFile() {
 
 Result<void> EarlierFile::copy_to(const std::filesystem::path& to) const {
   // A name that already is this file (a hard link, a symbolic link to it) holds the copy:
-  // opening it to write would empty the file to be read.
-  struct stat st{};
-  if (::stat(to.c_str(), &st) == 0 && st.st_dev == stamp_.device && st.st_ino == stamp_.inode) {
-    return {};
-  }
-  Result<OutFile> out = OutFile::create(to);
+  // writing it would replace the file to be read.
+  Result<OutFile> out = OutFile::create_unless(to, stamp_);
   if (!out) return fail(std::move(out.error()));
+  if (out->kept()) return {};
   std::array<std::uint8_t, 64 * 1024> buffer;
   std::uint64_t done = 0;
   while (done < stamp_.size) {
@@ -120,17 +107,16 @@ Result<void> EarlierFile::copy_to(const std::filesystem::path& to) const {
     const ssize_t n = ::pread(fd_, buffer.data(), want, off_t(done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      return fail(errno_error());
+      return fail(errno_error(path_));
     }
-    if (n == 0) {
-      return fail(PdfError::io(std::make_error_code(std::errc::io_error)));
-    }
+    if (n == 0) return fail(file_error_at(std::make_error_code(std::errc::io_error), path_));
     if (auto written = out->write_all(ByteView(buffer.data(), std::size_t(n))); !written) {
       return written;
     }
     done += std::uint64_t(n);
   }
-  return out->close();
+  if (auto committed = out->commit(); !committed) return fail(std::move(committed.error()));
+  return {};
 }
 
 }  // namespace veltrin

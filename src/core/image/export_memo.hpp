@@ -4,8 +4,6 @@
 // decoding it once is enough. Only a little is kept per stream, never the image.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "core/error/error.hpp"
+#include "core/image/file_out.hpp"
 #include "core/limits.hpp"
 #include "core/model/objects.hpp"
 
@@ -45,20 +44,6 @@ struct ExportKeyHash {
 std::optional<ExportKey> export_key(const PDFStream& stream, std::optional<std::int32_t> width,
                                     std::optional<std::int32_t> height, std::int32_t bits,
                                     std::span<const std::string_view> colorspace);
-
-// What identifies a file as the one written: it is copied only while it is unchanged.
-struct FileStamp {
-  dev_t device = 0;
-  ino_t inode = 0;
-  std::uint64_t size = 0;
-  std::int64_t mtime_sec = 0;
-  std::int64_t mtime_nsec = 0;
-
-  bool operator==(const FileStamp&) const = default;
-};
-
-// The stamp of the file at `path`, nothing when it cannot be read.
-std::optional<FileStamp> stamp_of(const std::filesystem::path& path);
 
 // How an earlier export ended: a file (its path, its extension and its stamp) or a failure that
 // formed no file name.
@@ -90,28 +75,31 @@ class ExportMemo {
   std::unordered_map<ExportKey, std::list<Entry>::iterator, ExportKeyHash> index_;
 };
 
-// An earlier file, opened for reading while it still has its stamp.
+// An earlier file, opened for reading while it still is the file export wrote.
 class EarlierFile {
  public:
-  // Nothing when the file is gone or has changed since it was written: the caller exports
-  // afresh.
+  // Nothing when what stands at `path` is not that file, unchanged: the caller exports afresh.
+  // A link there is not followed, and nothing at the path is waited on.
   static std::optional<EarlierFile> open(const std::filesystem::path& path,
                                          const FileStamp& stamp);
-  EarlierFile(EarlierFile&& other) noexcept : fd_(other.fd_), stamp_(other.stamp_) {
+  EarlierFile(EarlierFile&& other) noexcept
+      : fd_(other.fd_), path_(std::move(other.path_)), stamp_(other.stamp_) {
     other.fd_ = -1;
   }
   EarlierFile& operator=(EarlierFile&&) = delete;
   ~EarlierFile();
 
   std::uint64_t size() const { return stamp_.size; }
-  // Writes its bytes to `to` as OutFile::create opens it; nothing when `to` already is this
-  // file. Io errors as the file system gives them (an input/output error when the file became
-  // shorter meanwhile).
+  // Writes its bytes to a file at `to` (as OutFile::create makes it); nothing when `to` already
+  // is this file. Io errors as the file system gives them, naming the file they concern (an
+  // input/output error of the earlier file when it became shorter meanwhile).
   Result<void> copy_to(const std::filesystem::path& to) const;
 
  private:
-  EarlierFile(int fd, const FileStamp& stamp) : fd_(fd), stamp_(stamp) {}
+  EarlierFile(int fd, std::filesystem::path path, const FileStamp& stamp)
+      : fd_(fd), path_(std::move(path)), stamp_(stamp) {}
   int fd_;
+  std::filesystem::path path_;
   FileStamp stamp_;
 };
 

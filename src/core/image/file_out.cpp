@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <limits>
 #include <system_error>
@@ -31,9 +32,9 @@ class ImageFileCategory final : public std::error_category {
   }
 };
 
-PdfError file_error(FileFailure failure) {
+std::error_code failure_code(FileFailure failure) {
   static const ImageFileCategory* category = new ImageFileCategory();
-  return PdfError::io(std::error_code(int(failure), *category));
+  return std::error_code(int(failure), *category);
 }
 
 // Rows and pieces are gathered into writes of about this size.
@@ -47,7 +48,13 @@ int open_retrying(const char* path, int flags) {
   return fd;
 }
 
-PdfError errno_error() { return PdfError::io(std::error_code(errno, std::generic_category())); }
+PdfError errno_error(const std::filesystem::path& path) {
+  return PdfError::io(std::error_code(errno, std::generic_category()), path.string());
+}
+
+// Made exclusively: never through a link, never anything that stood there before. Nothing but a
+// new regular file is opened, so the open never waits.
+constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 
 }  // namespace
 
@@ -65,52 +72,95 @@ std::string image_file_name(std::string_view name, std::uint64_t seq, std::strin
   return out;
 }
 
+FileStamp stamp_from(const struct stat& st) {
+  return FileStamp{st.st_dev, st.st_ino, std::uint64_t(st.st_size),
+                   std::int64_t(st.st_mtim.tv_sec), std::int64_t(st.st_mtim.tv_nsec)};
+}
+
+PdfError file_error_at(std::error_code ec, const std::filesystem::path& path) {
+  return PdfError::io(ec, path.string());
+}
+
 Result<OutFile> OutFile::create(const std::filesystem::path& path) {
-  // Never blocks: O_NONBLOCK, and nothing but a regular file is opened. Never follows a link:
-  // O_NOFOLLOW, and O_EXCL for a new file. A name that changes under the call is looked at
-  // again, a few times at most.
-  constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  return open_at(path, nullptr);
+}
+
+Result<OutFile> OutFile::create_unless(const std::filesystem::path& path, const FileStamp& same) {
+  return open_at(path, &same);
+}
+
+Result<OutFile> OutFile::open_at(const std::filesystem::path& path, const FileStamp* same) {
+  // A name that changes under the call is looked at again, a few times at most.
   constexpr int kLooks = 3;
-  PdfError changed = file_error(FileFailure::NotRegular);
   for (int look = 0; look < kLooks; ++look) {
+    const int fd = open_retrying(path.c_str(), kCreateFlags);
+    if (fd >= 0) return OutFile(fd, path, {});
+    if (errno != EEXIST) return fail(errno_error(path));
     struct stat st{};
+    if (same != nullptr && ::stat(path.c_str(), &st) == 0 && st.st_dev == same->device &&
+        st.st_ino == same->inode) {
+      OutFile kept(-1, path, {});
+      kept.kept_ = true;
+      return kept;
+    }
     if (::lstat(path.c_str(), &st) != 0) {
-      if (errno != ENOENT) return fail(errno_error());
-      const int fd = open_retrying(path.c_str(), kFlags | O_CREAT | O_EXCL);
-      if (fd >= 0) return OutFile(fd);
-      if (errno != EEXIST) return fail(errno_error());
-      changed = errno_error();
-      continue;
+      if (errno == ENOENT) continue;
+      return fail(errno_error(path));
     }
     if (S_ISDIR(st.st_mode)) {
-      return fail(PdfError::io(std::make_error_code(std::errc::is_a_directory)));
+      return fail(file_error_at(std::make_error_code(std::errc::is_a_directory), path));
     }
-    if (S_ISLNK(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink > 1)) {
-      // Shared with another name: this name gets a file of its own.
-      if (::unlink(path.c_str()) != 0 && errno != ENOENT) return fail(errno_error());
-      continue;
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+      return fail(file_error_at(failure_code(FileFailure::NotRegular), path));
     }
-    if (!S_ISREG(st.st_mode)) return fail(file_error(FileFailure::NotRegular));
-    const int fd = open_retrying(path.c_str(), kFlags);
-    if (fd < 0) {
-      if (errno != ENOENT && errno != ELOOP) return fail(errno_error());
-      changed = errno_error();
-      continue;
-    }
-    OutFile file(fd);
-    struct stat opened{};
-    if (::fstat(fd, &opened) != 0) return fail(errno_error());
-    if (opened.st_dev == st.st_dev && opened.st_ino == st.st_ino && opened.st_nlink == 1) {
-      if (auto cut = file.truncate(0); !cut) return fail(std::move(cut.error()));
-      return file;
-    }
+    return open_aside(path);
   }
-  return fail(std::move(changed));
+  return fail(file_error_at(std::make_error_code(std::errc::file_exists), path));
+}
+
+Result<OutFile> OutFile::open_aside(const std::filesystem::path& path) {
+  // A hidden name no exported file has (those start with a letter, a digit or "_"), unique to
+  // this process and call; one that someone else took is passed over.
+  static std::atomic<std::uint64_t> next{0};
+  constexpr int kTries = 100;
+  const std::string stem = "." + path.filename().string() + "." + std::to_string(::getpid()) + "-";
+  for (int i = 0; i < kTries; ++i) {
+    std::filesystem::path aside =
+        path.parent_path() / (stem + std::to_string(next.fetch_add(1)) + ".part");
+    const int fd = open_retrying(aside.c_str(), kCreateFlags);
+    if (fd >= 0) return OutFile(fd, path, std::move(aside));
+    if (errno != EEXIST) return fail(errno_error(path));
+  }
+  return fail(file_error_at(std::make_error_code(std::errc::file_exists), path));
+}
+
+OutFile::OutFile(OutFile&& other) noexcept
+    : fd_(other.fd_),
+      path_(std::move(other.path_)),
+      aside_(std::move(other.aside_)),
+      kept_(other.kept_) {
+  other.fd_ = -1;
 }
 
 OutFile::~OutFile() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ < 0) return;
+  struct stat made{};
+  const bool known = ::fstat(fd_, &made) == 0;
+  ::close(fd_);
+  if (known) discard(made);
 }
+
+void OutFile::discard(const struct stat& made) {
+  // Only the file this call made, and only while its name still shows it: whatever someone put
+  // there since is theirs.
+  const std::filesystem::path& at = aside_.empty() ? path_ : aside_;
+  struct stat st{};
+  if (::lstat(at.c_str(), &st) == 0 && st.st_dev == made.st_dev && st.st_ino == made.st_ino) {
+    ::unlink(at.c_str());
+  }
+}
+
+PdfError OutFile::error() const { return errno_error(path_); }
 
 Result<void> OutFile::write_all(ByteView data) {
   std::size_t done = 0;
@@ -118,9 +168,9 @@ Result<void> OutFile::write_all(ByteView data) {
     const ssize_t n = ::write(fd_, data.data() + done, data.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return fail(errno_error());
+      return fail(error());
     }
-    if (n == 0) return fail(file_error(FileFailure::WriteZero));
+    if (n == 0) return fail(file_error_at(failure_code(FileFailure::WriteZero), path_));
     done += static_cast<std::size_t>(n);
   }
   return {};
@@ -128,9 +178,9 @@ Result<void> OutFile::write_all(ByteView data) {
 
 Result<void> OutFile::skip(std::uint64_t n) {
   if (n > std::uint64_t(std::numeric_limits<off_t>::max())) {
-    return fail(PdfError::io(std::make_error_code(std::errc::file_too_large)));
+    return fail(file_error_at(std::make_error_code(std::errc::file_too_large), path_));
   }
-  if (::lseek(fd_, static_cast<off_t>(n), SEEK_CUR) < 0) return fail(errno_error());
+  if (::lseek(fd_, static_cast<off_t>(n), SEEK_CUR) < 0) return fail(error());
   return {};
 }
 
@@ -139,22 +189,33 @@ Result<void> OutFile::truncate(std::uint64_t size) {
   do {
     rc = ::ftruncate(fd_, static_cast<off_t>(size));
   } while (rc != 0 && errno == EINTR);
-  if (rc != 0) return fail(errno_error());
+  if (rc != 0) return fail(error());
   return {};
 }
 
-Result<void> OutFile::close() {
+Result<FileStamp> OutFile::commit() {
+  struct stat made{};
+  if (::fstat(fd_, &made) != 0) return fail(error());
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0 && errno != EINTR) return fail(errno_error());
-  return {};
+  if (::close(fd) != 0 && errno != EINTR) {
+    const PdfError closing = error();
+    discard(made);
+    return fail(closing);
+  }
+  if (!aside_.empty() && ::rename(aside_.c_str(), path_.c_str()) != 0) {
+    const PdfError renaming = error();
+    discard(made);
+    return fail(renaming);
+  }
+  return stamp_from(made);
 }
 
-Result<void> write_whole_file(const std::filesystem::path& path, ByteView data) {
+Result<FileStamp> write_whole_file(const std::filesystem::path& path, ByteView data) {
   Result<OutFile> file = OutFile::create(path);
   if (!file) return fail(std::move(file.error()));
-  if (auto written = file->write_all(data); !written) return written;
-  return file->close();
+  if (auto written = file->write_all(data); !written) return fail(std::move(written.error()));
+  return file->commit();
 }
 
 ZeroSkippingWriter::ZeroSkippingWriter(OutFile& file) : file_(file) {

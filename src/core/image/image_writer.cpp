@@ -101,10 +101,10 @@ Result<ImageWriter> ImageWriter::create(std::filesystem::path outdir,
                                         std::uint64_t byte_budget, std::size_t memo_entries) {
   std::error_code ec;
   std::filesystem::create_directories(outdir, ec);
-  if (ec) return fail(PdfError::io(ec));
+  if (ec) return fail(file_error_at(ec, outdir));
   // An existing path that is not a directory is reported by some libraries as created.
   if (!std::filesystem::is_directory(outdir, ec)) {
-    return fail(PdfError::io(ec ? ec : std::make_error_code(std::errc::not_a_directory)));
+    return fail(file_error_at(ec ? ec : std::make_error_code(std::errc::not_a_directory), outdir));
   }
   return ImageWriter(std::move(outdir), byte_budget, memo_entries);
 }
@@ -134,20 +134,21 @@ Result<std::string> ImageWriter::write_and_return_filename(std::string_view name
                                                            std::string_view ext,
                                                            ByteView data) {
   ExportAccount account(own_.budget);
-  return write_file(name, ext, data, account);
+  Result<WrittenFile> written = write_file(name, ext, data, account);
+  if (!written) return fail(std::move(written.error()));
+  return std::move(written->name);
 }
 
-Result<std::string> ImageWriter::write_file(std::string_view name, std::string_view ext,
+Result<WrittenFile> ImageWriter::write_file(std::string_view name, std::string_view ext,
                                             ByteView data, ExportAccount& account) {
   if (auto room = account.take_file(data.size()); !room) return fail(std::move(room.error()));
   const std::filesystem::path path = next_path(name, ext);
-  if (auto written = write_whole_file(path, data); !written) {
-    return fail(std::move(written.error()));
-  }
-  return path.filename().string();
+  Result<FileStamp> written = write_whole_file(path, data);
+  if (!written) return fail(std::move(written.error()));
+  return WrittenFile{path.filename().string(), *written};
 }
 
-Result<std::string> ImageWriter::write_file(std::string_view name, std::string_view ext,
+Result<WrittenFile> ImageWriter::write_file(std::string_view name, std::string_view ext,
                                             std::uint64_t size, const FileBody& body,
                                             ExportAccount& account) {
   if (auto room = account.take_file(size); !room) return fail(std::move(room.error()));
@@ -157,8 +158,9 @@ Result<std::string> ImageWriter::write_file(std::string_view name, std::string_v
   ZeroSkippingWriter out(*file);
   if (auto written = body(out); !written) return fail(std::move(written.error()));
   if (auto finished = out.finish(size); !finished) return fail(std::move(finished.error()));
-  if (auto closed = file->close(); !closed) return fail(std::move(closed.error()));
-  return path.filename().string();
+  Result<FileStamp> written = file->commit();
+  if (!written) return fail(std::move(written.error()));
+  return WrittenFile{path.filename().string(), *written};
 }
 
 Result<std::string> ImageWriter::export_image(std::string_view name, const PDFStream& stream,
@@ -189,7 +191,7 @@ Result<std::string> ImageWriter::export_image(std::string_view name, const PDFSt
   }
   const std::uint64_t seq_before = seq_;
   ExportAccount account(budget);
-  Result<std::string> out = export_stream(name, stream, srcsize, bits, colorspace, account);
+  Result<WrittenFile> out = export_stream(name, stream, srcsize, bits, colorspace, account);
   // An export that writes no file has still done its decoding, which counts as if written: a
   // small stream that inflates to the ceiling and then fails, drawn as an inline image ten
   // thousand times, would otherwise be decoded again on every draw. Decoding that the budget
@@ -197,8 +199,10 @@ Result<std::string> ImageWriter::export_image(std::string_view name, const PDFSt
   if (!out && !account.charged) {
     if (auto room = budget.take(account.work.made); !room) return fail(std::move(room.error()));
   }
+  if (out && on_written_) on_written_(outdir_ / out->name);
   if (key) remember(scope.memo, *key, out, seq_before, budget);
-  return out;
+  if (!out) return fail(std::move(out.error()));
+  return std::move(out->name);
 }
 
 std::optional<Result<std::string>> ImageWriter::copy_earlier(std::string_view name,
@@ -212,24 +216,22 @@ std::optional<Result<std::string>> ImageWriter::copy_earlier(std::string_view na
   return path.filename().string();
 }
 
-// A file is remembered by its stamp, so that a file changed or removed since is not copied. A
-// failure is remembered when it formed no file name and did not spend the budget: the same
-// stream fails the same way again, while a file that could not be written may be written next
-// time.
+// A file is remembered by the stamp it had when it was written, so that a file changed or
+// removed since, or anything else put at its name, is not copied. A failure is remembered when
+// it formed no file name and did not spend the budget: the same stream fails the same way
+// again, while a file that could not be written may be written next time.
 void ImageWriter::remember(ExportMemo& memo, const ExportKey& key,
-                           const Result<std::string>& out, std::uint64_t seq_before,
+                           const Result<WrittenFile>& out, std::uint64_t seq_before,
                            const ImageBudget& budget) {
   if (out) {
-    const std::filesystem::path path = outdir_ / *out;
-    if (const std::optional<FileStamp> stamp = stamp_of(path)) {
-      memo.put(key, ExportRecord{path, path.extension().string(), *stamp, std::nullopt});
-    }
+    const std::filesystem::path path = outdir_ / out->name;
+    memo.put(key, ExportRecord{path, path.extension().string(), out->stamp, std::nullopt});
   } else if (seq_ == seq_before && !budget.spent()) {
     memo.put(key, ExportRecord{{}, {}, {}, out.error()});
   }
 }
 
-Result<std::string> ImageWriter::export_stream(std::string_view name, const PDFStream& stream,
+Result<WrittenFile> ImageWriter::export_stream(std::string_view name, const PDFStream& stream,
                                                ImageSize srcsize, std::int32_t bits,
                                                std::span<const std::string_view> colorspace,
                                                ExportAccount& account) {
@@ -277,7 +279,7 @@ Result<std::string> ImageWriter::export_stream(std::string_view name, const PDFS
 // Fax data is one bit a pixel whatever the bits the caller gives. Group 4 data is decoded into
 // the bitmap; what cannot be decoded (Group 3, broken data) is written as stored, never as a
 // bitmap of its coded bytes.
-Result<std::string> ImageWriter::export_fax(std::string_view name, const PDFStream& stream,
+Result<WrittenFile> ImageWriter::export_fax(std::string_view name, const PDFStream& stream,
                                             const FilterList& filters, ImageSize srcsize,
                                             std::span<const std::string_view> colorspace,
                                             ExportAccount& account) {
@@ -325,7 +327,7 @@ bool is_image_mask(const PDFStream& stream) {
 
 }  // namespace
 
-Result<std::string> ImageWriter::export_decoded(std::string_view name, const PDFStream& stream,
+Result<WrittenFile> ImageWriter::export_decoded(std::string_view name, const PDFStream& stream,
                                                 ByteView data, ImageSize srcsize,
                                                 std::int32_t bits,
                                                 std::span<const std::string_view> colorspace,
@@ -395,20 +397,24 @@ Result<std::string> ImageWriter::export_decoded(std::string_view name, const PDF
   return write_file(name, ".bin", data, account);
 }
 
-Result<std::string> ImageWriter::save_bitmap(const BmpSaveArgs& args, ExportAccount& account,
+Result<WrittenFile> ImageWriter::save_bitmap(const BmpSaveArgs& args, ExportAccount& account,
                                              const BmpRowFill* fill) {
   const std::optional<BmpLayout> layout = bmp_layout(args.bits, args.width, args.height);
   if (!layout) return write_file(args.name, ".bin", args.data, account);
   if (auto room = account.take_file(layout->file_size); !room) {
     return fail(std::move(room.error()));
   }
-  return fill != nullptr ? save_bmp_rows(seq_, args, *fill) : save_bmp(seq_, args);
+  FileStamp stamp;
+  Result<std::string> written =
+      fill != nullptr ? save_bmp_rows(seq_, args, *fill, &stamp) : save_bmp(seq_, args, &stamp);
+  if (!written) return fail(std::move(written.error()));
+  return WrittenFile{std::move(*written), stamp};
 }
 
 // The globals come from the parameters of the JBIG2 filters, decoded within the ceiling, their
 // trailing line feeds dropped; the file is written a segment at a time from the globals and the
 // image's data, never joined nor held as a list, so that what it holds stays that data.
-Result<std::string> ImageWriter::export_jbig2(std::string_view name, const FilterList& filters,
+Result<WrittenFile> ImageWriter::export_jbig2(std::string_view name, const FilterList& filters,
                                               ByteView data, ExportAccount& account) {
   std::vector<const PDFStream*> globals;
   for (const ImageFilter& filter : filters) {

@@ -60,6 +60,13 @@ std::uint64_t predictor_overhead(const FilterList& filters, std::int32_t height)
 // What one export has spent (image_writer.cpp).
 struct ExportAccount;
 
+// A file an export wrote: its name (the last path component) and its stamp, read from the file
+// while it was open.
+struct WrittenFile {
+  std::string name;
+  FileStamp stamp;
+};
+
 class ImageWriter {
  public:
   // Creates the directory with its missing parents (an existing one is fine); Io otherwise. The
@@ -102,6 +109,13 @@ class ImageWriter {
   Result<std::string> write_and_return_filename(std::string_view name, std::string_view ext,
                                                 ByteView data);
 
+  // Called with the path of each file an export has just written afresh (not a copy), once it
+  // stands whole at its name and before the export returns: tests change what stands there in
+  // that moment.
+  void on_written(std::function<void(const std::filesystem::path&)> hook) {
+    on_written_ = std::move(hook);
+  }
+
   const std::filesystem::path& outdir() const { return outdir_; }
   std::uint64_t seq() const { return seq_; }
   // Bytes counted against the writer's own budget.
@@ -115,36 +129,37 @@ class ImageWriter {
   std::optional<Result<std::string>> copy_earlier(std::string_view name,
                                                   const ExportRecord& earlier,
                                                   ImageBudget& budget);
-  void remember(ExportMemo& memo, const ExportKey& key, const Result<std::string>& out,
+  void remember(ExportMemo& memo, const ExportKey& key, const Result<WrittenFile>& out,
                 std::uint64_t seq_before, const ImageBudget& budget);
 
-  Result<std::string> write_file(std::string_view name, std::string_view ext, ByteView data,
+  Result<WrittenFile> write_file(std::string_view name, std::string_view ext, ByteView data,
                                  ExportAccount& account);
   // A file of `size` bytes that `body` writes.
   using FileBody = std::function<Result<void>(ZeroSkippingWriter&)>;
-  Result<std::string> write_file(std::string_view name, std::string_view ext, std::uint64_t size,
+  Result<WrittenFile> write_file(std::string_view name, std::string_view ext, std::uint64_t size,
                                  const FileBody& body, ExportAccount& account);
-  Result<std::string> export_stream(std::string_view name, const PDFStream& stream,
+  Result<WrittenFile> export_stream(std::string_view name, const PDFStream& stream,
                                     ImageSize srcsize, std::int32_t bits,
                                     std::span<const std::string_view> colorspace,
                                     ExportAccount& account);
-  Result<std::string> export_fax(std::string_view name, const PDFStream& stream,
+  Result<WrittenFile> export_fax(std::string_view name, const PDFStream& stream,
                                  const FilterList& filters, ImageSize srcsize,
                                  std::span<const std::string_view> colorspace,
                                  ExportAccount& account);
-  Result<std::string> export_jbig2(std::string_view name, const FilterList& filters,
+  Result<WrittenFile> export_jbig2(std::string_view name, const FilterList& filters,
                                    ByteView data, ExportAccount& account);
   // `missing`: every byte of 1-bit data past `data` (rows a fax decode did not make).
-  Result<std::string> export_decoded(std::string_view name, const PDFStream& stream,
+  Result<WrittenFile> export_decoded(std::string_view name, const PDFStream& stream,
                                      ByteView data, ImageSize srcsize, std::int32_t bits,
                                      std::span<const std::string_view> colorspace,
                                      ExportAccount& account, std::uint8_t missing = 0);
-  Result<std::string> save_bitmap(const BmpSaveArgs& args, ExportAccount& account,
+  Result<WrittenFile> save_bitmap(const BmpSaveArgs& args, ExportAccount& account,
                                   const BmpRowFill* fill = nullptr);
 
   std::filesystem::path outdir_;
   std::uint64_t seq_ = 0;
   DocumentExport own_;
+  std::function<void(const std::filesystem::path&)> on_written_;
 };
 
 }  // namespace veltrin

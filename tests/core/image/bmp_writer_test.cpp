@@ -106,10 +106,10 @@ TEST(BmpWriter, RowsPastTheDataCostNothing) {
 TEST(BmpWriter, RefusalsAndNames) {
   TempDir dir;
   std::uint64_t seq = 0;
-  // The file exists before the bits are looked at.
+  // The number is taken before the bits are looked at; no file is left.
   EXPECT_EQ(save(dir, seq, 16, 1, 1, 2, "ab"), "<decode error: Invalid bits per pixel: 16>");
   EXPECT_EQ(seq, 1u);
-  EXPECT_EQ(dir.read("Im0_1.bmp"), "");
+  EXPECT_TRUE(dir.names().empty());
   EXPECT_EQ(save(dir, seq, 8, 1, 1, 1, "x", "a.b"), "a_b_2.bmp");
   EXPECT_EQ(save(dir, seq, 8, 1, 1, 1, "x", "a-b"), "a_b_3.bmp");
 
@@ -119,7 +119,8 @@ TEST(BmpWriter, RefusalsAndNames) {
   Result<std::string> failed =
       save_bmp(other, BmpSaveArgs{missing, "x", 8, 1, 1, 1, as_bytes("x")});
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error().message(), "io error: No such file or directory");
+  EXPECT_EQ(failed.error().message(),
+            "io error: No such file or directory: '" + (missing / "x_1.bmp").string() + "'");
   EXPECT_EQ(other, 1u);
 }
 

@@ -4,6 +4,7 @@
 // its file with another name gets a file of its own.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -116,6 +118,12 @@ std::string shown(const Result<std::string>& out) {
   return out ? *out : "<" + out.error().message() + ">";
 }
 
+// `text` with its "{}" (if any) replaced by `path`.
+std::string with_path(std::string text, const fs::path& path) {
+  if (const auto at = text.find("{}"); at != std::string::npos) text.replace(at, 2, path.string());
+  return text;
+}
+
 // The bitmap a fresh export writes.
 std::string fresh_bitmap() {
   TempDir dir;
@@ -134,14 +142,18 @@ TEST(ExportTargets, WhatStandsAtTheNextName) {
   struct Case {
     const char* what;
     std::function<void(const fs::path& at, const fs::path& earlier, const fs::path& other)> make;
-    std::string result;  // the file name, or the error
+    std::string result;  // the file name, or the error ({} stands for the path of the name)
+    // When copying, the name stays the link to the earlier file that it was.
+    enum { Fresh, HardLink, SymbolicLink } copy_keeps = Fresh;
   };
   const Case cases[] = {
       {"nothing", [](auto&, auto&, auto&) {}, "Im_2.bmp"},
       {"a hard link to the earlier file",
-       [](auto& at, auto& earlier, auto&) { fs::create_hard_link(earlier, at); }, "Im_2.bmp"},
+       [](auto& at, auto& earlier, auto&) { fs::create_hard_link(earlier, at); }, "Im_2.bmp",
+       Case::HardLink},
       {"a symbolic link to the earlier file",
-       [](auto& at, auto& earlier, auto&) { fs::create_symlink(earlier, at); }, "Im_2.bmp"},
+       [](auto& at, auto& earlier, auto&) { fs::create_symlink(earlier, at); }, "Im_2.bmp",
+       Case::SymbolicLink},
       {"another regular file", [](auto& at, auto&, auto&) { write_text(at, "old bytes"); },
        "Im_2.bmp"},
       {"a hard link to a file elsewhere",
@@ -152,11 +164,11 @@ TEST(ExportTargets, WhatStandsAtTheNextName) {
        [](auto& at, auto&, auto& other) { fs::create_symlink(other.string() + "-none", at); },
        "Im_2.bmp"},
       {"a FIFO", [](auto& at, auto&, auto&) { make_fifo(at); },
-       "<io error: not a regular file>"},
+       "<io error: not a regular file: '{}'>"},
       {"a socket", [](auto& at, auto&, auto&) { make_socket(at); },
-       "<io error: not a regular file>"},
+       "<io error: not a regular file: '{}'>"},
       {"a folder", [](auto& at, auto&, auto&) { fs::create_directory(at); },
-       "<io error: Is a directory>"},
+       "<io error: Is a directory: '{}'>"},
   };
   const PDFStream gray = gray_object();
   // The same stream drawn again (a copy of the earlier file), or drawn once more by a writer that
@@ -182,9 +194,12 @@ TEST(ExportTargets, WhatStandsAtTheNextName) {
         EXPECT_FALSE(unblocker.finish()) << what << ": the export waited";
         return result;
       }();
-      EXPECT_EQ(shown(out), c.result) << what;
+      EXPECT_EQ(shown(out), with_path(c.result, at)) << what;
       if (out) {
         EXPECT_EQ(read_regular(at), bitmap) << what;
+        const auto keeps = copy ? c.copy_keeps : Case::Fresh;
+        EXPECT_EQ(fs::is_symlink(at), keeps == Case::SymbolicLink) << what;
+        EXPECT_EQ(fs::equivalent(at, earlier), keeps != Case::Fresh) << what;
       }
       EXPECT_EQ(read_regular(earlier), bitmap) << what;
       EXPECT_EQ(read_regular(other), elsewhere_text) << what;
@@ -264,16 +279,181 @@ TEST(ExportTargets, AnEarlierFileCutShortIsAnError) {
   ASSERT_TRUE(writer);
   ASSERT_EQ(shown(draw(*writer, gray)), "Im_1.bmp");
   const fs::path earlier = dir.path() / "Im_1.bmp";
-  const std::optional<FileStamp> stamp = stamp_of(earlier);
-  ASSERT_TRUE(stamp);
-  std::optional<EarlierFile> file = EarlierFile::open(earlier, *stamp);
+  struct stat st{};
+  ASSERT_EQ(::stat(earlier.c_str(), &st), 0);
+  const FileStamp stamp = stamp_from(st);
+  std::optional<EarlierFile> file = EarlierFile::open(earlier, stamp);
   ASSERT_TRUE(file);
   ASSERT_EQ(::truncate(earlier.c_str(), 100), 0);
   const Result<void> copied = file->copy_to(dir.path() / "copy.bmp");
   ASSERT_FALSE(copied);
-  EXPECT_EQ(copied.error().message(), "io error: Input/output error");
+  EXPECT_EQ(copied.error().message(), "io error: Input/output error: '" + earlier.string() + "'");
+  // Nothing of the copy is left.
+  EXPECT_FALSE(fs::exists(dir.path() / "copy.bmp"));
   // Once shrunk, the file no longer has its stamp: it is not opened to be copied.
-  EXPECT_FALSE(EarlierFile::open(earlier, *stamp));
+  EXPECT_FALSE(EarlierFile::open(earlier, stamp));
+}
+
+
+std::string hex_of(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : bytes) {
+    out.push_back(kDigits[std::uint8_t(c) >> 4]);
+    out.push_back(kDigits[std::uint8_t(c) & 15]);
+  }
+  return out;
+}
+
+// What stood at the earlier name when the image is drawn again, changed once the file was written
+// (`after`) or in the moment between its writing and the end of its export (`meanwhile`), when
+// the file was known by its name. Only the file export wrote is copied: a name turned into a link,
+// or into another file with the same bytes, gives a fresh export, and a file of someone else's
+// is never read.
+TEST(ExportTargets, OnlyTheFileWrittenIsCopied) {
+  // Twice hex-coded JPEG data: decoding makes 20 + 10 bytes for a 10-byte file, so a fresh export
+  // is charged 20 (all it made beyond the file's 10) and a copy 10.
+  const std::string jpeg = "\xFF\xD8 a jpeg.";
+  const std::string secret = "secret!!!!";
+  ASSERT_EQ(jpeg.size(), secret.size());
+  PDFStream image = stream_of("<< /Filter [/AHx /AHx /DCT] >>", hex_of(hex_of(jpeg)));
+  image.set_objid(9, 0);
+  const auto draw_jpeg = [&](ImageWriter& writer) {
+    return writer.export_image("Im", image, {8, 8}, 8, std::vector<std::string_view>{"RGB"});
+  };
+  using Change = std::function<void(const fs::path& at, const fs::path& aside,
+                                    const fs::path& other)>;
+  const Change none = [](auto&, auto&, auto&) {};
+  const Change link_hard_again = [](auto& at, auto& aside, auto&) {
+    fs::create_hard_link(at, aside);
+    fs::remove(at);
+    fs::create_hard_link(aside, at);
+  };
+  const Change symlink_to_itself = [](auto& at, auto& aside, auto&) {
+    fs::rename(at, aside);
+    fs::create_symlink(aside, at);
+  };
+  const Change symlink_to_other = [](auto& at, auto& aside, auto& other) {
+    fs::rename(at, aside);
+    fs::create_symlink(other, at);
+  };
+  const Change hard_link_to_other = [](auto& at, auto& aside, auto& other) {
+    fs::rename(at, aside);
+    fs::create_hard_link(other, at);
+  };
+  struct Case {
+    const char* what;
+    const Change& after;
+    const Change& meanwhile;
+    bool copied;
+  };
+  const Case cases[] = {
+      {"the file itself", none, none, true},
+      {"a hard link to it", link_hard_again, none, true},
+      {"a symbolic link to it, moved aside", symlink_to_itself, none, false},
+      {"a symbolic link to another file", symlink_to_other, none, false},
+      {"a symbolic link to it, swapped in meanwhile", none, symlink_to_itself, false},
+      {"a symbolic link to another file, swapped in meanwhile", none, symlink_to_other, false},
+      {"a hard link to another file, swapped in meanwhile", none, hard_link_to_other, false},
+  };
+  for (const bool same_bytes : {false, true}) {
+    for (const Case& c : cases) {
+      const std::string what = std::string(c.what) + (same_bytes ? ", the same bytes" : "");
+      TempDir dir;
+      TempDir outside;
+      const fs::path at = dir.path() / "Im_1.jpg";
+      const fs::path aside = outside.path() / "aside";
+      const fs::path other = outside.path() / "other";
+      write_text(other, same_bytes ? jpeg : secret);
+      Result<ImageWriter> writer = ImageWriter::create(dir.path());
+      ASSERT_TRUE(writer);
+      writer->on_written([&](const fs::path& written) {
+        if (written == at) c.meanwhile(at, aside, other);
+      });
+      ASSERT_EQ(shown(draw_jpeg(*writer)), "Im_1.jpg") << what;
+      ASSERT_EQ(writer->bytes_written(), 20u) << what;
+      c.after(at, aside, other);
+      EXPECT_EQ(shown(draw_jpeg(*writer)), "Im_2.jpg") << what;
+      EXPECT_EQ(read_regular(dir.path() / "Im_2.jpg"), jpeg) << what;
+      EXPECT_EQ(writer->bytes_written(), 20u + (c.copied ? 10u : 20u)) << what;
+      EXPECT_EQ(read_regular(other), same_bytes ? jpeg : secret) << what;
+    }
+  }
+}
+
+// Sets a limit on the size of the files the process writes, with the signal that a write past it
+// raises ignored (the write fails instead), until destroyed.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    set_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, handler_);
+  }
+  bool set() const { return set_; }
+
+ private:
+  rlimit saved_{};
+  void (*handler_)(int) = SIG_DFL;
+  bool set_ = false;
+};
+
+// A write that fails part way (here past a file-size limit) leaves no file at the image's name:
+// not at a new name, nor in place of a file that stood there (which stays as it was), nor for a
+// copy; and nothing else is left in the folder. Smaller files are still written.
+TEST(ExportTargets, AFailedWriteLeavesNoFile) {
+  constexpr std::size_t kLimit = 2000;
+  const std::string large(3000, 'L');
+  const std::string small(100, 's');
+  PDFStream large_jpeg = stream_of("<< /Filter /DCTDecode >>", large);
+  large_jpeg.set_objid(7, 0);
+  const auto draw_large = [&](ImageWriter& writer) {
+    return writer.export_image("Im", large_jpeg, {8, 8}, 8, std::vector<std::string_view>{"G"});
+  };
+  TempDir dir;
+  Result<ImageWriter> writer = ImageWriter::create(dir.path());
+  ASSERT_TRUE(writer);
+  ASSERT_EQ(shown(draw_large(*writer)), "Im_1.jpg");  // before the limit: copied below
+  write_text(dir.path() / "Im_3.jpg", "an earlier run's file");
+  struct stat before{};
+  ASSERT_EQ(::stat((dir.path() / "Im_3.jpg").c_str(), &before), 0);
+  // A bitmap of 64 x 64 grays (5,174 bytes), written in pieces past the limit.
+  const PDFStream gray = stream_of("<< >>", std::string(64 * 64, 'g'));
+
+  std::vector<std::string> results;
+  {
+    FileSizeLimit limit(kLimit);
+    ASSERT_TRUE(limit.set());
+    const auto write = [&](const std::string& data) {
+      return writer->write_and_return_filename("Im", ".jpg", Bytes(data.begin(), data.end()));
+    };
+    results.push_back(shown(write(large)));                 // Im_2.jpg, a new name
+    results.push_back(shown(write(large)));                 // Im_3.jpg, an earlier file
+    results.push_back(shown(draw_large(*writer)));          // Im_4.jpg, a copy of Im_1.jpg
+    results.push_back(shown(writer->export_image(           // Im_5.bmp
+        "Im", gray, {64, 64}, 8, std::vector<std::string_view>{"G"})));
+    results.push_back(shown(write(small)));                 // Im_6.jpg
+  }
+  const auto too_large = [&](const char* name) {
+    return "<io error: File too large: '" + (dir.path() / name).string() + "'>";
+  };
+  EXPECT_EQ(results, (std::vector<std::string>{too_large("Im_2.jpg"), too_large("Im_3.jpg"),
+                                               too_large("Im_4.jpg"), too_large("Im_5.bmp"),
+                                               "Im_6.jpg"}));
+  EXPECT_EQ(dir.names(),
+            (std::vector<std::string>{"Im_1.jpg", "Im_3.jpg", "Im_6.jpg"}));
+  EXPECT_EQ(dir.read("Im_1.jpg"), large);
+  EXPECT_EQ(dir.read("Im_3.jpg"), "an earlier run's file");
+  struct stat after{};
+  ASSERT_EQ(::stat((dir.path() / "Im_3.jpg").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(dir.read("Im_6.jpg"), small);
 }
 
 }  // namespace

@@ -468,7 +468,8 @@ TEST(ImageExport, NamesAndNumbers) {
   // A file that cannot be created still takes its number.
   std::filesystem::create_directory(dir.path() / "Im0_6.jpg");
   jpeg.name = "Im0";
-  EXPECT_EQ(export_one(writer, jpeg), "<io error: Is a directory>");
+  EXPECT_EQ(export_one(writer, jpeg),
+            "<io error: Is a directory: '" + (dir.path() / "Im0_6.jpg").string() + "'>");
   EXPECT_EQ(export_one(writer, jpeg), "Im0_7.jpg");
   EXPECT_EQ(writer.seq(), 7u);
   EXPECT_EQ(dir.read("Im_1___1.jpg"), "jpeg");
