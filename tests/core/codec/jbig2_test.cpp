@@ -111,6 +111,15 @@ TEST(Jbig2Writer, SegmentHeaderForms) {
               s.retention_flags.ref_segments = {1, 2};
             }),
        hex("00 00 00 03 86 45 01 02 01 00 00 00 00")},
+      // Four references are the most the short form holds; five take the long one.
+      {"short retention at four references",
+       with(segment(12, 6, 1),
+            [](Jbig2Segment& s) {
+              s.retention_flags.ref_count = 4;
+              s.retention_flags.retain_segments = {true, false, false, true, true};
+              s.retention_flags.ref_segments = {1, 2, 3, 4};
+            }),
+       hex("00 00 00 0C 06 99 01 02 03 04 01 00 00 00 00")},
       {"long retention from five references",
        with(segment(10, 6, 1),
             [](Jbig2Segment& s) {
@@ -158,6 +167,16 @@ std::vector<Jbig2Segment> read_all(const Bytes& data) {
   auto r = Jbig2StreamReader(data).get_segments();
   EXPECT_TRUE(r.has_value());
   return r.value_or(std::vector<Jbig2Segment>{});
+}
+
+// The file made a segment at a time, its pieces joined.
+Bytes streamed(const Jbig2Source& source) {
+  Bytes out;
+  EXPECT_TRUE(write_jbig2_file(source, [&](ByteView piece) {
+    out.insert(out.end(), piece.begin(), piece.end());
+    return Result<void>{};
+  }));
+  return out;
 }
 
 TEST(Jbig2Reader, Fields) {
@@ -225,17 +244,20 @@ TEST(Jbig2, ReadThenWriteGivesCanonicalInputBack) {
       hex("00 00 00 00 00 00 00 00 00 00 03 01 02 03"),
       hex("00 00 00 01 30 00 01 00 00 00 02 AA BB"),
       hex("00 00 00 02 06 41 00 01 00 00 00 00 00"),
+      hex("00 00 00 03 06 99 00 01 02 02 01 00 00 00 00"),  // four: the short form's most
       hex("00 00 01 2C 26 20 00 02 01 00 00 00 01 77"),
       hex("00 00 01 2D 06 E0 00 00 05 3F 00 01 00 02 00 03 01 2C 00 00 01 00 00 00 00"),
   });
   const auto segs = read_all(input);
-  ASSERT_EQ(segs.size(), 5u);
+  ASSERT_EQ(segs.size(), 6u);
   const Bytes out = written(segs);
   EXPECT_EQ(out, cat({kHeader, input, hex("00 00 01 2E 31 00 01 00 00 00 00"),
                       hex("00 00 01 2F 33 00 00 00 00 00 00")}));
+  // The file made a segment at a time re-encodes the same fields the same way.
+  EXPECT_EQ(streamed(Jbig2Source(input)), out);
   // And the file's segments read back as the same list plus the two added ones.
   const auto again = read_all(Bytes(out.begin() + 13, out.end()));
-  ASSERT_EQ(again.size(), 7u);
+  ASSERT_EQ(again.size(), 8u);
   EXPECT_TRUE(std::equal(segs.begin(), segs.end(), again.begin()));
 }
 
@@ -251,12 +273,15 @@ TEST(Jbig2, FilesMadeASegmentAtATimeAreTheListsFiles) {
            hex("00 00 01 2C 26 20 00 02 01 00 00 00 01 77"),
            hex("00 00 01 2D 06 E0 00 00 05 3F 00 01 00 02 00 03 01 2C 00 00 01 00 00 00 00")}),
       // Short forms of five and six references (which the file writes in the long form), long
-      // forms of up to four (which it writes short), a long page association, an end of page.
+      // forms of up to four (which it writes short), a short form of four (kept), a long page
+      // association, an end of page.
       cat({hex("00 00 00 09 00 A5 01 02 03 04 05 07 00 00 00 01 EE"),
            hex("00 00 00 0A 00 DF 01 02 03 04 05 06 07 00 00 00 00"),
            hex("00 00 00 0B 00 E0 00 00 03 0B 01 02 03 07 00 00 00 00"),
-           hex("00 00 00 0C 70 E0 00 00 00 FF 00 00 01 00 00 00 00 00"),
-           hex("00 00 00 0D 31 00 07 00 00 00 00")}),
+           hex("00 00 00 0C 00 E0 00 00 04 15 01 02 03 04 07 00 00 00 00"),
+           hex("00 00 00 0D 00 9F 01 02 03 04 07 00 00 00 00"),
+           hex("00 00 00 0E 70 E0 00 00 00 FF 00 00 01 00 00 00 00 00"),
+           hex("00 00 00 0F 31 00 07 00 00 00 00")}),
       // Open lengths: one reading goes on after, one that ends the list.
       cat({hex("00 00 00 02 00 00 00 FF FF FF FF"), hex("00 00 00 01 30 00 01 00 00 00 01 55"),
            hex("00 00 00 03 26 00 01 FF FF FF FF 00 11 22")}),
@@ -275,12 +300,7 @@ TEST(Jbig2, FilesMadeASegmentAtATimeAreTheListsFiles) {
     const Bytes expected = written(read_all(input));
     for (std::size_t split = 0; split <= input.size(); ++split) {
       const Jbig2Source source(ByteView(input).first(split), ByteView(input).subspan(split));
-      Bytes out;
-      ASSERT_TRUE(write_jbig2_file(source, [&](ByteView piece) {
-        out.insert(out.end(), piece.begin(), piece.end());
-        return Result<void>{};
-      }));
-      ASSERT_EQ(out, expected) << "input " << n << ", split at " << split;
+      ASSERT_EQ(streamed(source), expected) << "input " << n << ", split at " << split;
       ASSERT_EQ(jbig2_file_size(source), expected.size()) << "input " << n;
     }
   }
