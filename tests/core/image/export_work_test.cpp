@@ -88,6 +88,17 @@ PDFStream jbig2_image(std::string_view data, PDFStream globals) {
 
 const std::string kPageSegment = hex("00 00 00 01 30 00 01 00 00 00 01 CC");
 
+// The file the segment list of `joined` gives, which holds `count` segments.
+std::string list_file(std::string_view joined, std::size_t count) {
+  Result<std::vector<Jbig2Segment>> segments = Jbig2StreamReader(as_bytes(joined)).get_segments();
+  EXPECT_TRUE(segments);
+  if (!segments) return {};
+  EXPECT_EQ(segments->size(), count);
+  Jbig2StreamWriter file;
+  EXPECT_TRUE(file.write_file(*segments));
+  return std::string(file.buffer().begin(), file.buffer().end());
+}
+
 // Globals that inflate to 2.2 MB of zeros read as 200,000 empty segments. The file is the one
 // the segment list gives, while the export holds about the inflated data, not a list of
 // segments (some 180 bytes each).
@@ -105,14 +116,48 @@ TEST(ExportWork, Jbig2SegmentsHeldNoLargerThanTheirData) {
   ASSERT_EQ(out.result, "Im_1.jb2");
   EXPECT_LT(out.held, 3 * zeros.size() + kMiB);
 
-  const std::string joined = zeros + kPageSegment;
-  Result<std::vector<Jbig2Segment>> segments =
-      Jbig2StreamReader(as_bytes(joined)).get_segments();
-  ASSERT_TRUE(segments);
-  ASSERT_EQ(segments->size(), kSegments + 1);
-  Jbig2StreamWriter file;
-  ASSERT_TRUE(file.write_file(*segments));
-  EXPECT_EQ(dir.read("Im_1.jb2"), std::string(file.buffer().begin(), file.buffer().end()));
+  EXPECT_EQ(dir.read("Im_1.jb2"), list_file(zeros + kPageSegment, kSegments + 1));
+}
+
+// A segment of 256 KiB or more goes to the file where it lies, behind the small pieces gathered
+// in front of it, which must reach the file first: in the image's data, in the globals, across
+// the two, and from the size at which a piece goes out whole.
+TEST(ExportWork, Jbig2LargeSegmentsAfterSmallOnes) {
+  // An immediate generic region of page 1 with `n` bytes of data that vary (and hold no line
+  // feed, which would be dropped from the end of the globals).
+  const auto region = [](char number, std::size_t n) {
+    std::string out = hex("00 00 00") + number + hex("26 00 01");
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char(n >> shift));
+    for (std::size_t i = 0; i < n; ++i) out.push_back(char(0x20 + (i * 7 + i / 95) % 95));
+    return out;
+  };
+  // With its page and data length, 256 KiB stored after the retention field.
+  constexpr std::size_t kWhole = 256 * 1024 - 5;
+  const std::string crossing = region(2, 300'000);
+  struct Case {
+    const char* what;
+    std::string globals, data;
+    std::size_t segments;
+  };
+  const Case cases[] = {
+      {"in the image's data", "", kPageSegment + region(2, 300'000), 2},
+      {"exactly a piece that goes out whole", "", kPageSegment + region(2, kWhole), 2},
+      {"small and large by turns", "",
+       kPageSegment + region(2, 300'000) + region(3, 10) + region(4, 400'000), 4},
+      {"in the globals", kPageSegment + region(2, 300'000), region(3, 10), 3},
+      {"across the globals and the image's data", kPageSegment + crossing.substr(0, 20),
+       crossing.substr(20), 2},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    Result<ImageWriter> writer = ImageWriter::create(dir.path());
+    ASSERT_TRUE(writer);
+    ASSERT_EQ(shown(writer->export_image("Im", jbig2_image(c.data, stream_of("<< >>", c.globals)),
+                                         {8, 1}, 1, std::vector<std::string_view>{})),
+              "Im_1.jb2")
+        << c.what;
+    EXPECT_EQ(dir.read("Im_1.jb2"), list_file(c.globals + c.data, c.segments)) << c.what;
+  }
 }
 
 // Globals read without decoding (no filter, or one export does not know) count toward every
