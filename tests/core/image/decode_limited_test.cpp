@@ -224,17 +224,39 @@ TEST(DecodeLimited, WorkIsCountedAndCapped) {
     EXPECT_EQ(work.made, c.made) << c.what;
     EXPECT_EQ(work.capped, c.capped) << c.what;
   }
-  // Later decodings add to the first, and the cap holds all but the largest buffer.
-  DecodeWork work;
-  work.cap = 1500;
-  const PDFStream hex = stream_of("<< /Filter /AHx >>", asciihex_encode(thousand));
-  ASSERT_TRUE(decode_stream_data_limited(hex.get_rawdata(), get_filters(hex), 5000, &work));
-  ASSERT_TRUE(decode_stream_data_limited(hex.get_rawdata(), get_filters(hex), 5000, &work));
-  EXPECT_FALSE(work.capped);
-  EXPECT_FALSE(decode_stream_data_limited(hex.get_rawdata(), get_filters(hex), 5000, &work));
-  EXPECT_EQ(work.made, 2501u);
-  EXPECT_EQ(work.largest, 1000u);
-  EXPECT_TRUE(work.capped);
+  // Later decodings add to the first, and the cap holds all but the largest buffer: each run's
+  // last decoding is the first to take them past the cap, and the ones before it pass.
+  struct Run {
+    const char* what;
+    std::uint64_t cap;
+    std::vector<std::size_t> sizes;  // bytes each decoding makes
+    std::uint64_t made;
+    std::uint64_t largest;
+  };
+  const Run runs[] = {
+      // The third is stopped one byte past the 500 the cap leaves it.
+      {"well within the cap", 1500, {1000, 1000, 1000}, 2501, 1000},
+      // All but the largest come to exactly the cap, then one byte more.
+      {"at the cap", 1000, {1000, 1000, 1}, 2001, 1000},
+      // The second may make 1,000 bytes, and is stopped one past them.
+      {"a decoding one byte past what the cap leaves it", 1000, {1000, 1001}, 2001, 1001},
+  };
+  for (const Run& run : runs) {
+    DecodeWork work;
+    work.cap = run.cap;
+    for (std::size_t i = 0; i < run.sizes.size(); ++i) {
+      const PDFStream hex =
+          stream_of("<< /Filter /AHx >>", asciihex_encode(std::string(run.sizes[i], 'a')));
+      const bool last = i + 1 == run.sizes.size();
+      EXPECT_EQ(decode_stream_data_limited(hex.get_rawdata(), get_filters(hex), 5000, &work)
+                    .has_value(),
+                !last)
+          << run.what << ", decoding " << i;
+      EXPECT_EQ(work.capped, last) << run.what << ", decoding " << i;
+    }
+    EXPECT_EQ(work.made, run.made) << run.what;
+    EXPECT_EQ(work.largest, run.largest) << run.what;
+  }
 }
 
 TEST(DecodeLimited, EncodedStagesMayExceedTheLimitOfTheImage) {

@@ -291,6 +291,48 @@ TEST(ExportWork, FilesThatFitTheBudgetAreWritten) {
   }
 }
 
+// A predictor behind a decoding stage counts as that stage less the PNG row-type bytes it drops,
+// which shows where the chain makes more than its file. Each charge is
+// max(file, made - min(largest, file)), `made` the sum of what each stage made.
+TEST(ExportWork, APredictorIsChargedWithoutTheRowTypeBytes) {
+  // Three rows of four bytes, of types None, Sub and Up.
+  const std::string rows = "\0abcd\x01\x01\x01\x01\x01\x02\x01\x01\x01\x01"s;
+  // Stored, not deflated: 2 bytes of zlib header, 5 of block header, the 15 bytes, 4 of Adler-32.
+  const std::string stored = zlib_compress(rows, 0);
+  ASSERT_EQ(stored.size(), 26u);
+  // The hex text of "jpeg", "6A706567>", in three rows of three of type None.
+  const std::string hex_rows = "\0" "6A7" "\0" "065" "\0" "67>"s;
+  struct Case {
+    const char* what;
+    std::string dict, raw, file;
+    std::uint64_t charged;
+  };
+  const Case cases[] = {
+      // ASCIIHex makes the 26 zlib bytes, Flate the 15 of the rows, which the predictor counts
+      // less their 3 type bytes: 26 + 12 = 38 made, 26 the largest, a file of 12:
+      // max(12, 38 - 12) = 26.
+      {"ASCIIHex, then Flate with a PNG predictor, then DCT",
+       "<< /Filter [/AHx /Fl /DCT] /DecodeParms [null << /Predictor 12 /Columns 4 >> null] >>",
+       testing::asciihex_encode(stored), "abcd\x01\x02\x03\x04\x02\x03\x04\x05", 26},
+      // Flate makes the 12 bytes of the rows, counted as 9; ASCIIHex the 4 of the file:
+      // 9 + 4 = 13 made, 9 the largest, a file of 4: max(4, 13 - 4) = 9.
+      {"Flate with a PNG predictor, then ASCIIHex, then DCT",
+       "<< /Filter [/Fl /AHx /DCT] /DecodeParms [<< /Predictor 12 /Columns 3 >>] >>",
+       zlib_compress(hex_rows), "jpeg", 9},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    Result<ImageWriter> writer = ImageWriter::create(dir.path());
+    ASSERT_TRUE(writer);
+    ASSERT_EQ(shown(writer->export_image("Im", stream_of(c.dict, c.raw), {8, 8}, 8,
+                                         std::vector<std::string_view>{"DeviceRGB"})),
+              "Im_1.jpg")
+        << c.what;
+    EXPECT_EQ(dir.read("Im_1.jpg"), c.file) << c.what;
+    EXPECT_EQ(writer->bytes_written(), c.charged) << c.what;
+  }
+}
+
 // Decoding goes no further than what the budget has left: after a sparse bitmap of 250 MiB in a
 // budget of 300 MiB, a Flate bomb in front of a JPEG inflates no more than the 50 MiB left, then
 // fails with the budget.
