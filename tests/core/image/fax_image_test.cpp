@@ -12,7 +12,9 @@
 
 #include "core/codec/ccitt_parser.hpp"
 #include "core/image/fax_image.hpp"
+#include "core/image/image_writer.hpp"
 #include "core/limits.hpp"
+#include "image_support.hpp"
 #include "support/codec_encoders.hpp"
 #include "support/g4_codes.hpp"
 
@@ -277,6 +279,75 @@ TEST(FaxImage, ThePictureGrowsWithItsRows) {
     if (!out) continue;
     EXPECT_EQ(out->rows, Bytes(c.rows * 8192, 0xFF)) << c.what;
     EXPECT_LT(out->rows.capacity(), std::size_t{1} << 20) << c.what;  // not the 256 MiB declared
+  }
+}
+
+// The colour of pixel (x, y) of a BMP file, the top row 0, as 0xRRGGBB: through the palette for
+// 1 and 8 bits.
+std::uint32_t bmp_pixel(const std::string& bmp, std::uint32_t x, std::uint32_t y) {
+  const auto u8 = [&](std::size_t at) { return std::uint32_t(std::uint8_t(bmp.at(at))); };
+  const auto u32 = [&](std::size_t at) {
+    return u8(at) | u8(at + 1) << 8 | u8(at + 2) << 16 | u8(at + 3) << 24;
+  };
+  const auto bgr = [&](std::size_t at) { return u8(at + 2) << 16 | u8(at + 1) << 8 | u8(at); };
+  const std::uint32_t bits = u8(28);
+  const std::size_t line = (std::size_t(u32(18)) * bits + 31) / 32 * 4;
+  const std::size_t row = u32(10) + (u32(22) - 1 - y) * line;  // rows are stored bottom-up
+  if (bits == 24) return bgr(row + 3 * x);
+  const std::uint32_t index = bits == 8 ? u8(row + x) : (u8(row + x / 8) >> (7 - x % 8)) & 1;
+  return bgr(54 + 4 * index);
+}
+
+// The rows a Group 4 decode did not reach are made white as the bitmap is written: they show as
+// the white pixels of the decoded rows do, through BlackIs1 (white a 0 bit), Decode [1 0] and a
+// palette. One coded row, black then white, heads a 4 x 3 image.
+TEST(FaxImage, RowsBelowTheDataShowAsWhite) {
+  constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlack = 0, kWhite = 0xFFFFFF;
+  const std::string fax = "/Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 4 >> ";
+  const std::string fax_black_is_1 =
+      "/Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 4 /BlackIs1 true >> ";
+  // Entry 0 red and entry 1 green; grays 0x40 and 0xC0.
+  const std::string rgb_palette = "/ColorSpace [/Indexed /DeviceRGB 1 <FF000000FF00>] ";
+  const std::string gray_palette = "/ColorSpace [/Indexed /DeviceGray 1 <40C0>] ";
+  const std::vector<std::string_view> gray{"DeviceGray"};
+  const std::vector<std::string_view> indexed{"Indexed", "DeviceRGB"};
+  struct Case {
+    const char* what;
+    std::string dict;
+    std::vector<std::string_view> colorspace;
+    std::uint32_t black, white;  // how the coded black and white pixels show
+  };
+  const Case cases[] = {
+      // White is a 0 bit, which the bitmap's palette shows black.
+      {"BlackIs1", "<< " + fax_black_is_1 + ">>", gray, kWhite, kBlack},
+      {"BlackIs1 under Decode [1 0]", "<< " + fax_black_is_1 + "/Decode [1 0] >>", gray, kBlack,
+       kWhite},
+      {"indexed", "<< " + fax + rgb_palette + ">>", indexed, kRed, kGreen},
+      {"indexed under Decode [1 0]", "<< " + fax + rgb_palette + "/Decode [1 0] >>", indexed,
+       kGreen, kRed},
+      {"indexed, BlackIs1", "<< " + fax_black_is_1 + rgb_palette + ">>", indexed, kGreen, kRed},
+      {"indexed, BlackIs1 under Decode [1 0]",
+       "<< " + fax_black_is_1 + rgb_palette + "/Decode [1 0] >>", indexed, kRed, kGreen},
+      {"indexed gray", "<< " + fax + gray_palette + ">>", {"Indexed", "DeviceGray"}, 0x404040,
+       0xC0C0C0},
+  };
+  const Bytes one_row = bits(kRow0111);
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    Result<ImageWriter> writer = ImageWriter::create(dir.path());
+    ASSERT_TRUE(writer);
+    const PDFStream image =
+        testing::stream_of(c.dict, std::string(one_row.begin(), one_row.end()));
+    Result<std::string> file = writer->export_image("Im", image, {4, 3}, 1, c.colorspace);
+    ASSERT_TRUE(file) << c.what << ": " << file.error().message();
+    ASSERT_EQ(*file, "Im_1.bmp") << c.what;
+    const std::string bmp = dir.read(*file);
+    EXPECT_EQ(bmp_pixel(bmp, 0, 0), c.black) << c.what;
+    for (std::uint32_t y = 0; y < 3; ++y) {
+      for (std::uint32_t x = y == 0 ? 1 : 0; x < 4; ++x) {
+        EXPECT_EQ(bmp_pixel(bmp, x, y), c.white) << c.what << ", pixel " << x << ", " << y;
+      }
+    }
   }
 }
 
