@@ -1,10 +1,13 @@
 #include "core/api/stream_threads.hpp"
 
 #include <exception>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "core/api/detached_thread.hpp"
 #include "core/api/stream_hooks.hpp"
 
 namespace veltrin {
@@ -63,17 +66,20 @@ void run_producer(std::size_t workers, std::unique_ptr<Loop> loop,
 Result<void> start_producer(std::size_t workers, std::function<void()> loop,
                             std::shared_ptr<StreamProbe> probe) {
   enter(probe);
+  std::string failure;
   try {
     auto owned = std::make_unique<Loop>(std::move(loop));
-    std::thread producer([workers, owned = std::move(owned), probe]() mutable {
-      run_producer(workers, std::move(owned), std::move(probe));
-    });
-    producer.detach();
+    const std::error_code error =
+        start_detached_thread([workers, owned = std::move(owned), probe]() mutable {
+          run_producer(workers, std::move(owned), std::move(probe));
+        });
+    if (!error) return {};
+    failure = error.message();
   } catch (const std::exception& e) {
-    leave(probe);
-    return fail(PdfError::decode(e.what()));
+    failure = e.what();
   }
-  return {};
+  leave(probe);
+  return fail(PdfError::decode(std::move(failure)));
 }
 
 }  // namespace veltrin
