@@ -4,10 +4,10 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "core/api/detached_thread.hpp"
 #include "python/attach.hpp"
 #include "python/worker_pool.hpp"
 
@@ -125,16 +125,14 @@ void PageChannel::close_receiver() {
 void start_pump(PageStream stream, std::shared_ptr<PageChannel> channel) {
   add_live_channel(channel);
   auto owned = std::make_unique<PageStream>(std::move(stream));
-  try {
-    std::thread([owned = std::move(owned), channel]() mutable {
-      run_pump(*owned, *channel);
-      // The core stream goes first, which stops its workers; then the receiver meets the end.
-      owned.reset();
-      channel->close_sender();
-    }).detach();
-  } catch (const std::system_error& e) {
-    throw std::runtime_error(std::string("failed to spawn thread: ") + e.what());
-  }
+  const std::error_code error =
+      start_detached_thread([owned = std::move(owned), channel]() mutable {
+        run_pump(*owned, *channel);
+        // The core stream goes first, which stops its workers; then the receiver meets the end.
+        owned.reset();
+        channel->close_sender();
+      });
+  if (error) throw std::runtime_error(std::string("failed to spawn thread: ") + error.message());
 }
 
 void cancel_live_channels() {

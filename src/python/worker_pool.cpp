@@ -7,8 +7,10 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
-#include <thread>
+#include <system_error>
 #include <utility>
+
+#include "core/api/detached_thread.hpp"
 
 namespace veltrin::python {
 
@@ -51,14 +53,20 @@ void ensure_worker_pool() {
   Pool& p = pool();
   const std::lock_guard<std::mutex> lock(p.mutex);
   while (p.threads < kPoolThreads) {
+    std::string failure;
     try {
-      std::thread(run_jobs, std::ref(p)).detach();
+      const std::error_code error = start_detached_thread([&p] { run_jobs(p); });
+      if (!error) {
+        ++p.threads;
+        continue;
+      }
+      failure = error.message();
     } catch (const std::exception& e) {
-      // One thread is enough to run every job.
-      if (p.threads > 0) return;
-      throw std::runtime_error(std::string("failed to spawn thread: ") + e.what());
+      failure = e.what();
     }
-    ++p.threads;
+    // One thread is enough to run every job.
+    if (p.threads > 0) return;
+    throw std::runtime_error("failed to spawn thread: " + failure);
   }
 }
 
