@@ -19,10 +19,6 @@ void mix(std::size_t& seed, std::size_t value) {
   seed ^= value + 0x9E3779B97F4A7C15ull + (seed << 6) + (seed >> 2);
 }
 
-PdfError errno_error(const std::filesystem::path& path) {
-  return file_error_at(std::error_code(errno, std::generic_category()), path);
-}
-
 }  // namespace
 
 std::size_t ExportKeyHash::operator()(const ExportKey& key) const noexcept {
@@ -107,7 +103,7 @@ Result<void> EarlierFile::copy_to(const std::filesystem::path& to) const {
     const ssize_t n = ::pread(fd_, buffer.data(), want, off_t(done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      return fail(errno_error(path_));
+      return fail(errno_error_at(path_));
     }
     if (n == 0) return fail(file_error_at(std::make_error_code(std::errc::io_error), path_));
     if (auto written = out->write_all(ByteView(buffer.data(), std::size_t(n))); !written) {

@@ -48,10 +48,6 @@ int open_retrying(const char* path, int flags) {
   return fd;
 }
 
-PdfError errno_error(const std::filesystem::path& path) {
-  return PdfError::io(std::error_code(errno, std::generic_category()), path.string());
-}
-
 // Made exclusively: never through a link, never anything that stood there before. Nothing but a
 // new regular file is opened, so the open never waits.
 constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
@@ -81,6 +77,10 @@ PdfError file_error_at(std::error_code ec, const std::filesystem::path& path) {
   return PdfError::io(ec, path.string());
 }
 
+PdfError errno_error_at(const std::filesystem::path& path) {
+  return file_error_at(std::error_code(errno, std::generic_category()), path);
+}
+
 Result<OutFile> OutFile::create(const std::filesystem::path& path) {
   return open_at(path, nullptr);
 }
@@ -95,7 +95,7 @@ Result<OutFile> OutFile::open_at(const std::filesystem::path& path, const FileSt
   for (int look = 0; look < kLooks; ++look) {
     const int fd = open_retrying(path.c_str(), kCreateFlags);
     if (fd >= 0) return OutFile(fd, path, {});
-    if (errno != EEXIST) return fail(errno_error(path));
+    if (errno != EEXIST) return fail(errno_error_at(path));
     struct stat st{};
     if (same != nullptr && ::stat(path.c_str(), &st) == 0 && st.st_dev == same->device &&
         st.st_ino == same->inode) {
@@ -105,7 +105,7 @@ Result<OutFile> OutFile::open_at(const std::filesystem::path& path, const FileSt
     }
     if (::lstat(path.c_str(), &st) != 0) {
       if (errno == ENOENT) continue;
-      return fail(errno_error(path));
+      return fail(errno_error_at(path));
     }
     if (S_ISDIR(st.st_mode)) {
       return fail(file_error_at(std::make_error_code(std::errc::is_a_directory), path));
@@ -129,7 +129,7 @@ Result<OutFile> OutFile::open_aside(const std::filesystem::path& path) {
         path.parent_path() / (stem + std::to_string(next.fetch_add(1)) + ".part");
     const int fd = open_retrying(aside.c_str(), kCreateFlags);
     if (fd >= 0) return OutFile(fd, path, std::move(aside));
-    if (errno != EEXIST) return fail(errno_error(path));
+    if (errno != EEXIST) return fail(errno_error_at(path));
   }
   return fail(file_error_at(std::make_error_code(std::errc::file_exists), path));
 }
@@ -160,7 +160,7 @@ void OutFile::discard(const struct stat& made) {
   }
 }
 
-PdfError OutFile::error() const { return errno_error(path_); }
+PdfError OutFile::error() const { return errno_error_at(path_); }
 
 Result<void> OutFile::write_all(ByteView data) {
   std::size_t done = 0;

@@ -34,6 +34,8 @@ FileStamp stamp_from(const struct stat& st);
 
 // An Io error about the file at `path`: its message names it.
 PdfError file_error_at(std::error_code ec, const std::filesystem::path& path);
+// The same for the failure `errno` holds.
+PdfError errno_error_at(const std::filesystem::path& path);
 
 // A file written whole under a name (permission bits 0666 less the process's file-creation
 // mask), or nothing at all. Interrupted writes are retried; a write that makes no progress fails
