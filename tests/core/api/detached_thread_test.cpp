@@ -1,12 +1,14 @@
-// Threads nobody joins: the body runs on a thread of its own and is destroyed there once it has
-// run, also when many such threads start and end at once.
+// Threads nobody joins: each starts detached, and the body runs on a thread of its own and is
+// destroyed there once it has run, also when many such threads start and end at once.
 #include "core/api/detached_thread.hpp"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -67,6 +69,24 @@ TEST(DetachedThread, TheBodyRunsAndIsDestroyedOnItsOwnThreadAfterwards) {
   const std::lock_guard<std::mutex> lock(tally->mutex);
   EXPECT_EQ(tally->destroyed, 1u);
   EXPECT_EQ(tally->finished_on_their_thread, 1u);
+}
+
+// A thread left joinable would hold its stack and control block until the process ends, since
+// nobody joins it.
+TEST(DetachedThread, TheThreadIsDetachedFromItsStart) {
+  std::promise<int> reported;
+  std::future<int> state = reported.get_future();
+  ASSERT_FALSE(start_detached_thread([reported = std::move(reported)]() mutable {
+    int detach_state = -1;
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+      if (pthread_attr_getdetachstate(&attr, &detach_state) != 0) detach_state = -1;
+      pthread_attr_destroy(&attr);
+    }
+    reported.set_value(detach_state);
+  }));
+  ASSERT_EQ(state.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(state.get(), PTHREAD_CREATE_DETACHED);
 }
 
 TEST(DetachedThread, ManyShortThreadsStartedFromSeveralThreadsAtOnceAllFinish) {
