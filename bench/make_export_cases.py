@@ -1,8 +1,9 @@
 """Writes PDF files that make image export work hard: busy Group 4 fax pictures, one image drawn
 again and again, coded images whose filters in front of them make far more than the picture,
 failing data drawn many times before good images, pictures and JBIG2 segments that a file only
-declares, large predicted images that fill the budget. Most files are small or made of repeated
-data; the shared unfiltered JBIG2 globals file holds 255 MiB.
+declares, large predicted images that fill the budget, large JPEGs over stored Flate layers that
+decode twice the files they fill it with. Most files are small or made of repeated data; the
+shared unfiltered JBIG2 globals file holds 255 MiB.
 
     .venv/bin/python bench/make_export_cases.py OUTDIR [NAME...]
 
@@ -311,6 +312,21 @@ def jbig2_shared_globals_x200():
                     images + [stream(b"", globals_data)])
 
 
+def stored_flate_x17():
+    """17 distinct JPEGs of 256,000,000 bytes, each behind Flate over a stored Flate layer
+    (zlib 1.2.13's level 0: 256,019,546 bytes): each decodes about twice its file and is charged
+    the stored layer, so 16 are written and the 17th passes the 4 GiB budget."""
+    count, size = 17, 256_000_000
+    extra = first_extra(1)
+    jpeg = b"\xff\xd8" + b"\0" * (size - 2)
+    data = zlib.compress(zlib.compress(jpeg, 0), 9)
+    images = [stream(b"/Type /XObject /Subtype /Image /Width 8 /Height 8 /BitsPerComponent 8 "
+                     b"/ColorSpace /DeviceRGB /Filter [/FlateDecode /FlateDecode /DCTDecode]",
+                     data) for _ in range(count)]
+    names = b" ".join(b"/Im%d %d 0 R" % (i, extra + i) for i in range(count))
+    return document([(b"".join(draws(b"Im%d" % i, 1) for i in range(count)), names)], images)
+
+
 def drawn_x500000():
     """One 2 x 2 gray image drawn 500,000 times: one export and 499,999 copies of its file, so
     the time is what each file costs the file system."""
@@ -334,6 +350,7 @@ DECLARED = {
     "jbig2-empty-segments": jbig2_empty_segments,
     "gray-255mib": gray_255mib,
     "jbig2-shared-globals-x200": jbig2_shared_globals_x200,
+    "stored-flate-x17": stored_flate_x17,
     "drawn-x500000": drawn_x500000,
     "empty-jpegs-x500000": empty_jpegs_x500000,
 }
