@@ -78,7 +78,8 @@ class ExportMemo {
 // An earlier file, opened for reading while it still is the file export wrote.
 class EarlierFile {
  public:
-  // Nothing when what stands at `path` is not that file, unchanged: the caller exports afresh.
+  // Nothing when what stands at `path` does not show `stamp` (which tells files apart only as far
+  // as FileStamp can): the caller exports afresh.
   // A link there is not followed, and nothing at the path is waited on.
   static std::optional<EarlierFile> open(const std::filesystem::path& path,
                                          const FileStamp& stamp);

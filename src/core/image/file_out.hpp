@@ -19,7 +19,10 @@ namespace veltrin {
 // "image" when nothing is left and is cut after limits::kMaxImageNameLength characters.
 std::string image_file_name(std::string_view name, std::uint64_t seq, std::string_view ext);
 
-// What identifies a file export wrote: it is copied only while it is unchanged.
+// What identifies a file export wrote, read from its descriptor: it is copied only while what
+// stands at its path shows the same stamp. These four are all it can tell: a file changed in place
+// with its size and modification time put back, or a new file that got the freed inode number and
+// the same size and modification time, shows it too.
 struct FileStamp {
   dev_t device = 0;
   ino_t inode = 0;
@@ -38,8 +41,9 @@ PdfError file_error_at(std::error_code ec, const std::filesystem::path& path);
 PdfError errno_error_at(const std::filesystem::path& path);
 
 // A file written whole under a name (permission bits 0666 less the process's file-creation
-// mask), or nothing at all. Interrupted writes are retried; a write that makes no progress fails
-// with "failed to write whole buffer". Every error names the file.
+// mask), or nothing at all when a write fails. Interrupted writes are retried; a write that makes
+// no progress fails with "failed to write whole buffer". Every error names the file. Files are
+// reached by path, and are not synced to disk.
 class OutFile {
  public:
   // A new name costs one open: the file is made there, exclusively and without following a
@@ -56,7 +60,9 @@ class OutFile {
   OutFile(OutFile&& other) noexcept;
   OutFile& operator=(OutFile&&) = delete;
   OutFile(const OutFile&) = delete;
-  // A file never committed is removed, so that no file stands at a name unless it is whole.
+  // A file never committed is removed, while its name still shows it, so that a failed write
+  // leaves nothing. Only a process that goes on removes it: one killed while writing leaves what
+  // it wrote at a new name, or at the hidden name aside (the earlier file staying whole).
   ~OutFile();
 
   bool kept() const { return kept_; }
