@@ -16,7 +16,6 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -35,6 +34,7 @@ namespace fs = std::filesystem;
 using testing::read_file;
 using testing::stream_of;
 using testing::TempDir;
+using testing::write_text;
 using testing::zlib_compress;
 
 // The bytes of a regular file (its links followed), without waiting on anything else.
@@ -42,10 +42,6 @@ std::string read_regular(const fs::path& path) {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return "<not a regular file>";
   return read_file(path);
-}
-
-void write_text(const fs::path& path, std::string_view text) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
 // Opens the FIFOs it is given for reading and writing after a while, which ends any open of them

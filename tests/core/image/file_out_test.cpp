@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -20,14 +19,11 @@ namespace {
 namespace fs = std::filesystem;
 using testing::read_file;
 using testing::TempDir;
+using testing::write_text;
 
 constexpr std::string_view kWritten = "the bytes being written";
 constexpr std::string_view kOther = "someone else's file, of another size";
 constexpr std::string_view kEarlier = "an earlier file";
-
-void write_text(const fs::path& path, std::string_view text) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
 
 struct stat stat_of(const fs::path& path) {
   struct stat st{};

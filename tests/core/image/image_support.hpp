@@ -96,6 +96,11 @@ inline std::string read_file(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Makes `path` a regular file holding `text` (through a link there, as a user's own tools would).
+inline void write_text(const std::filesystem::path& path, std::string_view text) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
 // The names of the files in a directory, sorted.
 inline std::vector<std::string> file_names(const std::filesystem::path& dir) {
   std::vector<std::string> out;
